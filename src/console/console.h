@@ -1,0 +1,74 @@
+// The text console: an 80 x 25 page of cells, an output window inside which writing, clearing and
+// scrolling happen, a cursor and a current attribute. Plain logic over the page; the device shows
+// the page and gives the keys, the speaker and the clock.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/device.h"
+
+namespace orv {
+
+class Console {
+ public:
+  explicit Console(Device& device);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  Device& device() { return device_; }
+  const Screen& screen() const { return screen_; }
+  // The text page itself, for whole-page copies and for cell-by-cell access by layout.
+  uint8_t* Page() { return screen_.page.data(); }
+
+  // Output window, in absolute coordinates. An empty rectangle or one that leaves the screen is
+  // ignored; otherwise the cursor goes to the window's top left cell.
+  void SetWindow(int x1, int y1, int x2, int y2);
+  void ClearWindow();
+  void ClearToEndOfLine();
+  // Window-relative; a cell outside the window is ignored.
+  void GoTo(int x, int y);
+  int WhereX() const { return screen_.cursorX - winX1_ + 1; }
+  int WhereY() const { return screen_.cursorY - winY1_ + 1; }
+
+  void TextColor(int c) { attr_ = static_cast<uint8_t>((attr_ & 0x70) | (c & 0x0F)); }
+  void TextBackground(int c) { attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((c & 7) << 4)); }
+  uint8_t Attribute() const { return attr_; }
+
+  void Write(uint8_t ch);
+  void Write(std::string_view text);
+  // Right-aligned in `width` columns; a longer number is written whole.
+  void WriteInt(long value, int width = 0);
+  void WriteLine();
+
+  void SetCursorVisible(bool visible) { screen_.cursorVisible = visible; }
+
+  // The keyboard as the console reads it: an extended key comes as two reads, 0 and then its scan
+  // code, and a key counts as waiting between the two.
+  bool KeyPressed() { return pendingScan_ || device_.KeyWaiting(); }
+  uint8_t ReadKey();
+  // The next key whole, for readers that take extended keys in one piece.
+  KeyEvent ReadKeyEvent();
+
+  void Sound(int hz) { device_.Sound(hz); }
+  void NoSound() { device_.NoSound(); }
+  void Delay(int ms) { device_.Delay(ms); }
+
+  struct Window {
+    int x1, y1, x2, y2;
+  };
+  Window window() const { return {winX1_, winY1_, winX2_, winY2_}; }
+
+ private:
+  void LineFeed();
+  void ScrollUp();
+
+  Device& device_;
+  Screen screen_;
+  int winX1_ = 1, winY1_ = 1, winX2_ = kScreenCols, winY2_ = kScreenRows;
+  uint8_t attr_ = 0x07;
+  bool pendingScan_ = false;
+  uint8_t pendingScanCode_ = 0;
+};
+
+}  // namespace orv

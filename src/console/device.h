@@ -1,0 +1,60 @@
+// What the program needs of the machine it runs on: a keyboard, a speaker, a clock and a text page
+// that somebody can see. The real terminal and the tests each give one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/pc_keys.h"
+
+namespace orv {
+
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+// The text page as video memory holds it: 2000 cells of (character, attribute), then spare bytes.
+constexpr int kTextPageBytes = 4096;
+
+// What is shown: the page and the hardware cursor.
+struct Screen {
+  std::array<uint8_t, kTextPageBytes> page{};
+  int cursorX = 1;  // absolute column and row, from 1
+  int cursorY = 1;
+  bool cursorVisible = true;
+
+  uint8_t CharAt(int x, int y) const { return page[Offset(x, y)]; }
+  uint8_t AttrAt(int x, int y) const { return page[Offset(x, y) + 1]; }
+  static constexpr int Offset(int x, int y) { return 2 * (kScreenCols * (y - 1) + (x - 1)); }
+};
+
+// The video modes a display can report: colour text or monochrome text.
+constexpr int kColorTextMode = 3;
+constexpr int kMonoTextMode = 7;
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // The screen this device shows; the console calls it once, before anything is drawn.
+  virtual void Attach(const Screen& screen) = 0;
+
+  // Waits for the next key and takes it. The screen is brought up to date before waiting.
+  virtual KeyEvent ReadKey() = 0;
+  // True when a key is waiting; never waits and takes nothing. Called once per step of a run, so
+  // it must be cheap on most calls.
+  virtual bool KeyWaiting() = 0;
+
+  virtual void Sound(int hz) = 0;
+  virtual void NoSound() = 0;
+  // Returns after `ms` milliseconds; keys typed meanwhile stay queued.
+  virtual void Delay(int ms) = 0;
+
+  virtual int VideoMode() = 0;
+
+  // Shows the screen as it stands now.
+  virtual void Present() = 0;
+
+  // Ends the process with `code` after giving the terminal back.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+#include "console/key_filter.h"
+
+namespace orv {
+
+void Beep(Console& con) {
+  con.Sound(400);
+  con.Delay(400);
+  con.NoSound();
+}
+
+uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo) {
+  for (;;) {
+    extendedKey = false;
+    uint8_t c = con.ReadKey();
+    if (c == 0 && con.KeyPressed()) {
+      c = con.ReadKey();
+      extendedKey = true;
+    }
+    if (!accept.Has(c)) {
+      Beep(con);
+      continue;
+    }
+    if (echo && !extendedKey && c >= 32) con.Write(c);
+    return c;
+  }
+}
+
+uint16_t ReadRawKey(Console& con) {
+  const KeyEvent k = con.ReadKeyEvent();
+  if (k.ch != 0) return k.ch;
+  return static_cast<uint16_t>(k.scan << 8);
+}
+
+}  // namespace orv

@@ -1,0 +1,26 @@
+#include "machine/machine_state.h"
+
+#include "machine/tape_view.h"
+
+namespace orv {
+
+void ResetMachine(MachineState& m) {
+  for (int i = 1; i <= TapeCapacity; ++i) m.tape[i] = ' ';
+  m.alphabet = CharSet{' '};
+  m.head = 500;
+  m.headColumn = 41;
+  m.tapeLeft = 480;
+  m.stopRun = false;
+  m.checked = false;
+  m.traceOn = false;
+  m.saved = true;
+  m.pc = 1;
+  m.cursor = 1;
+  m.speed = 3;
+  m.count = 0;
+  m.listTop = 1;
+  DrawTapeFrame(m);
+  UpdateTapeView(m);
+}
+
+}  // namespace orv

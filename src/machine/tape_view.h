@@ -1,0 +1,21 @@
+// The tape view at the bottom of the main screen: 40 cells from tapeLeft on row 22 between the
+// borders of rows 21 and 23, and the head marker on row 24.
+#pragma once
+
+#include "machine/machine_state.h"
+
+namespace orv {
+
+constexpr int kTapeRow = 22;
+constexpr int kHeadRow = 24;
+constexpr uint8_t kHeadMarker = 0x1E;  // ▲
+
+// Rows 21 to 24 afresh: borders, 40 blank cells, an empty head row.
+void DrawTapeFrame(MachineState& m);
+// The 40 visible cells from tapeLeft; the head marker is left alone.
+void RedrawTape(MachineState& m);
+// After the head moved by at most one cell out of the view or its cell changed: scrolls the view
+// by one cell when needed, draws the head's cell and the head marker.
+void UpdateTapeView(MachineState& m);
+
+}  // namespace orv

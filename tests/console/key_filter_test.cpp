@@ -1,0 +1,65 @@
+#include "console/key_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "console/scripted_device.h"
+#include "support/screen_text.h"
+
+namespace orv {
+namespace {
+
+struct KeyRig {
+  ScriptedDevice dev;
+  Console con{dev};
+  bool ext = true;
+};
+
+TEST(ReadKeyInTest, KeysOutsideTheSetBeepAndAreSkipped) {
+  KeyRig r;
+  r.dev.Key('x').Key(key::kEsc).Ext(scan::kUp).Key(key::kEnter);
+  EXPECT_EQ(ReadKeyIn(r.con, {key::kEnter}, r.ext, false), key::kEnter);
+  EXPECT_FALSE(r.ext);
+  EXPECT_EQ(r.dev.beeps(), 3);
+  EXPECT_EQ(r.dev.clockMs(), 3 * 400) << "each beep lasts 400 ms";
+  EXPECT_FALSE(r.dev.soundOn());
+}
+
+TEST(ReadKeyInTest, OneSetServesPlainAndExtendedKeys) {
+  KeyRig r;
+  r.dev.Ext(scan::kUp).Key('H').Ext(60 /* F2 */).Key('M');
+  const KeySet set{72, 77};
+  EXPECT_EQ(ReadKeyIn(r.con, set, r.ext, false), 72);
+  EXPECT_TRUE(r.ext);
+  EXPECT_EQ(ReadKeyIn(r.con, set, r.ext, false), 72);
+  EXPECT_FALSE(r.ext);
+  EXPECT_EQ(ReadKeyIn(r.con, set, r.ext, false), 77);
+  EXPECT_FALSE(r.ext);
+  EXPECT_EQ(r.dev.beeps(), 1);
+}
+
+TEST(ReadKeyInTest, EchoWritesOnlyPrintablePlainKeys) {
+  KeyRig r;
+  r.dev.Ext(scan::kDel).Key(key::kEnter).Key('s');
+  const KeySet set = KeySet{key::kEnter, 's'} | KeySet{scan::kDel};
+  r.con.GoTo(25, 14);
+  ReadKeyIn(r.con, set, r.ext, true);
+  ReadKeyIn(r.con, set, r.ext, true);
+  EXPECT_EQ(r.con.WhereX(), 25);
+  ReadKeyIn(r.con, set, r.ext, true);
+  EXPECT_EQ(test::CellsText(r.con.screen(), 25, 14, 1), "s");
+  EXPECT_EQ(r.con.WhereX(), 26);
+}
+
+TEST(ReadRawKeyTest, GivesCharacterOrScanCodeTimes256) {
+  KeyRig r;
+  r.dev.Key('a').Ext(scan::kHome).Ext(scan::kCtrlLeft).Key(key::kBackspace).Key(key::Ctrl('T'));
+  EXPECT_EQ(ReadRawKey(r.con), 97);
+  EXPECT_EQ(ReadRawKey(r.con), 0x4700);
+  EXPECT_EQ(ReadRawKey(r.con), 0x7300);
+  EXPECT_EQ(ReadRawKey(r.con), 8);
+  EXPECT_EQ(ReadRawKey(r.con), 20);
+  EXPECT_EQ(r.dev.beeps(), 0);
+}
+
+}  // namespace
+}  // namespace orv
