@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "machine/step_core.h"
 #include "tools/tur/symbols.h"
 
 namespace orv::tur {
@@ -324,7 +325,7 @@ class Assembler {
     const int count = static_cast<int>(result_.program.size());
     for (std::size_t i = 0; i < result_.program.size(); ++i) {
       const Instruction& ins = result_.program[i];
-      if (ins.op <= OpIf && ins.target > count) {
+      if (JumpsOutside(ins, static_cast<int16_t>(count))) {
         result_.warnings.push_back({targetPlaces_[i].line, targetPlaces_[i].column,
                                     "instruction " + std::to_string(i + 1) + " jumps to " +
                                         std::to_string(ins.target) +
