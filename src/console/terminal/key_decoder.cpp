@@ -79,7 +79,9 @@ KeyEvent FunctionKey(std::string_view name) {
   const std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 1);
   int n = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (ec != std::errc{} || end != digits.data() + digits.size() || n < 1) return kUnknownKey;
+  if (ec != std::errc{} || end != digits.data() + digits.size() || n < 1 || n > 63) {
+    return kUnknownKey;
+  }
   const int base = (n - 1) % 12 + 1;
   switch ((n - 1) / 12) {
     case 0: return Extended(scan::F(base));
