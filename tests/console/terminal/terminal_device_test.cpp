@@ -406,6 +406,10 @@ TEST(TerminalDeviceTest, ShowsANoticeWhileTooSmallAndThePageAgainAfter) {
   EXPECT_TRUE(pollUntil([&] { return screenHas("80x25", 20, 60) && screenHas("60x20", 20, 60); }));
   // Keys typed while nobody can see the page do nothing.
   t.Type("q");
+  // The byte reaches the terminal's side a moment after it is typed; then the device reads it.
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (t.InputPending() == 0 && std::chrono::steady_clock::now() < until) {
+  }
   EXPECT_TRUE(pollUntil([&] { return t.InputPending() == 0; }));
 
   t.Resize(100, 30);
