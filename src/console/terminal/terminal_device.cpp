@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,23 @@ std::string_view Capability(const char* name) {
   const char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
+}
+
+// Looks the terminal type up before curses takes the terminal over (curses leaves memory behind
+// when it finds no description), and makes sure it can place the cursor, which drawing a page
+// cell by cell needs.
+bool CanDrive(const std::string& term, int fd, std::string& error) {
+  int found = 0;
+  if (setupterm(term.c_str(), fd, &found) != OK) {
+    error = "unknown terminal type \"" + term + "\" (check TERM)";
+    return false;
+  }
+  const bool placesCursor = !Capability("cup").empty();
+  TERMINAL* probe = cur_term;
+  set_curterm(nullptr);
+  del_curterm(probe);
+  if (!placesCursor) error = "the terminal type \"" + term + "\" cannot place the cursor";
+  return placesCursor;
 }
 
 // Sequences that terminals send for keys their terminfo entry does not always list: Home and End
@@ -208,21 +226,17 @@ bool TerminalDevice::Impl::Start(std::string& error) {
       return false;
     }
   }
+  if (!CanDrive(term, options.outFd, error)) return false;
   if (options.guardProcess) terminal_guard::Install(options.inFd, options.outFd);
   use_tioctl(TRUE);  // the size the terminal reports wins over stale LINES and COLUMNS
   sp = newterm(term.c_str(), out, in);
   if (!sp) {
-    error = "unknown terminal type \"" + term + "\" (check TERM)";
+    error = "cannot take over the terminal (TERM=" + term + ")";
     terminal_guard::Disarm();
     return false;
   }
   set_term(sp);
   open = true;
-  if (Capability("cup").empty()) {
-    error = "the terminal type \"" + term + "\" cannot place the cursor";
-    Stop();
-    return false;
-  }
   raw();
   noecho();
   nonl();
