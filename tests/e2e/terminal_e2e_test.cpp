@@ -80,6 +80,11 @@ TEST_F(TerminalEndToEnd, MainScreenMenuBarAndTheTerminalBackAfterSigterm) {
   EXPECT_TRUE(s.WaitUntil([&] { return LabelIs(s, 13, 6, IsHighlight); }));
   EXPECT_TRUE(LabelIs(s, 1, 7, IsNormal));
 
+  // A key the menu bar refuses rings the terminal's bell.
+  EXPECT_EQ(s.Format("#{window_bell_flag}"), "0");
+  s.SendKeys({"x"});
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Format("#{window_bell_flag}") == "1"; }));
+
   ASSERT_TRUE(s.Signal(SIGTERM));
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exitStatus(), 128 + SIGTERM);
@@ -98,6 +103,27 @@ TEST_F(TerminalEndToEnd, TerminalGivenBackOnHangupInterruptAndCrash) {
     EXPECT_EQ(s.exitStatus(), 128 + sig);
     ExpectTerminalGivenBack(s);
   }
+}
+
+// Without colours the highlight is the one label not in reverse video; without an alternate
+// screen the page stays behind after the end, and nothing but the page.
+TEST_F(TerminalEndToEnd, MonochromeTerminal) {
+  SessionOptions vt100;
+  vt100.term = "vt100";
+  TmuxSession s(vt100);
+  ASSERT_TRUE(s.WaitForRow(1, kTopRows[0]));
+  auto reverse = [](const StyledCell& c) { return c.reverse; };
+  auto plain = [](const StyledCell& c) { return !c.reverse; };
+  ASSERT_TRUE(s.WaitUntil([&] { return LabelIs(s, 1, 7, plain); }));
+  EXPECT_TRUE(LabelIs(s, 8, 73, reverse));
+  ExpectMainScreen(s);
+
+  ASSERT_TRUE(s.Signal(SIGTERM));
+  ASSERT_TRUE(s.WaitForExit());
+  ExpectTerminalGivenBack(s);
+  // The shell goes on below the page (its notice of the signal may scroll it by a row).
+  EXPECT_TRUE(s.WaitForText("Modificar cinta"));
+  for (const std::string& row : s.Screen()) EXPECT_EQ(row.find("$<"), std::string::npos) << row;
 }
 
 TEST_F(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilItIsLargeEnough) {

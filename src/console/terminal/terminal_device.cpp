@@ -284,11 +284,29 @@ void TerminalDevice::Impl::SetUpFallbackKeys() {
   }
 }
 
-// What endwin would send, for a signal handler that cannot call it: attributes off, the cursor
+namespace {
+// tputs hands the bytes of a capability (its padding worked out) to a function without context,
+// so they are gathered through this, set only for the length of one ResetString.
+std::string* tputsSink = nullptr;
+int CollectByte(int c) {
+  tputsSink->push_back(static_cast<char>(c));
+  return c;
+}
+}  // namespace
+
+// What endwin would send, for a signal handler that cannot call it: the cursor to the bottom left
+// (where the shell goes on, on a terminal without an alternate screen), attributes off, the cursor
 // shown, the keypad back in its normal mode, the alternate screen left.
 std::string TerminalDevice::Impl::ResetString() const {
   std::string reset;
-  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) reset += Capability(cap);
+  tputsSink = &reset;
+  const std::string_view cup = Capability("cup");
+  if (!cup.empty()) tputs(tiparm(std::string(cup).c_str(), LINES - 1, 0), 1, CollectByte);
+  for (const char* cap : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+    const std::string_view s = Capability(cap);
+    if (!s.empty()) tputs(std::string(s).c_str(), 1, CollectByte);
+  }
+  tputsSink = nullptr;
   return reset;
 }
 
@@ -406,6 +424,7 @@ void TerminalDevice::Impl::DrawNotice() {
 // larger terminal nothing but the page at the top left.
 void TerminalDevice::Impl::OnResize() {
   tooSmall = LINES < kScreenRows || COLS < kScreenCols;
+  if (options.guardProcess) terminal_guard::SetResetString(ResetString());
   shownValid = false;
   cursorShown = -1;
   werase(stdscr);

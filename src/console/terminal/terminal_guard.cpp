@@ -23,8 +23,10 @@ struct State {
   int outFd = -1;
   termios modes{};
   bool haveModes = false;
-  std::array<char, 512> reset{};
-  std::size_t resetLength = 0;
+  // Two copies, so a new one can be written while a handler may be reading the current one.
+  std::array<std::array<char, 512>, 2> reset{};
+  std::array<std::size_t, 2> resetLength{};
+  volatile sig_atomic_t current = 0;
   volatile sig_atomic_t armed = 0;
   std::terminate_handler previousTerminate = nullptr;
   bool installed = false;
@@ -61,7 +63,7 @@ void Install(int inFd, int outFd) {
   state.inFd = inFd;
   state.outFd = outFd;
   state.haveModes = tcgetattr(inFd, &state.modes) == 0;
-  state.resetLength = 0;
+  state.resetLength = {};
   state.armed = 1;
   if (state.installed) return;
   state.installed = true;
@@ -79,9 +81,11 @@ void Install(int inFd, int outFd) {
 }
 
 void SetResetString(std::string_view bytes) {
-  const std::size_t n = std::min(bytes.size(), state.reset.size());
-  std::copy_n(bytes.data(), n, state.reset.data());
-  state.resetLength = n;
+  const int next = 1 - state.current;
+  const std::size_t n = std::min(bytes.size(), state.reset[next].size());
+  std::copy_n(bytes.data(), n, state.reset[next].data());
+  state.resetLength[next] = n;
+  state.current = next;
 }
 
 void Disarm() { state.armed = 0; }
@@ -89,7 +93,8 @@ void Disarm() { state.armed = 0; }
 void RestoreNow() {
   if (!state.armed) return;
   state.armed = 0;
-  if (state.outFd >= 0) WriteAll(state.outFd, state.reset.data(), state.resetLength);
+  const int i = state.current;
+  if (state.outFd >= 0) WriteAll(state.outFd, state.reset[i].data(), state.resetLength[i]);
   if (state.haveModes) tcsetattr(state.inFd, TCSANOW, &state.modes);
 }
 
