@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -445,6 +446,56 @@ TEST(TerminalDeviceTest, GivesTheTerminalBack) {
   EXPECT_EQ(after.c_lflag, t.modesBefore().c_lflag);
   EXPECT_EQ(after.c_iflag, t.modesBefore().c_iflag);
   EXPECT_EQ(after.c_oflag, t.modesBefore().c_oflag);
+}
+
+// Exit ends the process, so it runs in a child; this side plays the terminal.
+TEST(TerminalDeviceTest, ExitShowsTheLastScreenGivesTheTerminalBackAndEndsWithTheCode) {
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    TerminalOptions options;
+    options.inFd = slave;
+    options.outFd = slave;
+    options.term = "xterm-256color";
+    std::string error;
+    auto device = TerminalDevice::Open(options, error);
+    if (!device) _exit(100);
+    Console con(*device);
+    Fill(con, 0x07, "the last screen");
+    con.SetCursorVisible(true);
+    device->Exit(3);
+  }
+  close(slave);
+  std::string output;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);  // fails once the child has closed the slave
+    if (n <= 0) break;
+    output.append(buf, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::size_t shown = output.find("the last screen");
+  const std::size_t left = output.rfind("\x1b[?1049l");
+  EXPECT_NE(shown, std::string::npos);
+  ASSERT_NE(left, std::string::npos) << "the alternate screen is left";
+  EXPECT_LT(shown, left);
+  EXPECT_NE(output.rfind("\x1b[?25h"), std::string::npos) << "the cursor is shown";
+  termios after{};
+  tcgetattr(master, &after);  // the slave's modes, as the pseudo-terminal keeps them
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  close(master);
 }
 
 TEST(TerminalDeviceTest, RefusesATerminalItCannotDriveWithAReason) {
