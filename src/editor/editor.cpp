@@ -16,7 +16,8 @@ namespace {
 constexpr int16_t kLabelColumn = 13;
 constexpr int16_t kLabelRow = 2;
 constexpr std::string_view kLabel = "Editar";
-constexpr std::string_view kBlankSlot = "              ";  // 14 spaces
+constexpr std::string_view kBlankSlot = "              ";  // a whole listing entry
+static_assert(kBlankSlot.size() == kEntryWidth);
 
 // Enter, Esc, the movement and editing keys, and the letter r. Plain letters that share a code
 // with one of the extended keys are taken too, and do nothing.

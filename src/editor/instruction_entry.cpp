@@ -12,7 +12,10 @@ namespace orv {
 namespace {
 
 constexpr int16_t kTargetFieldLength = 5;
-constexpr std::string_view kBlankSlot = "              ";  // 14 spaces: a whole listing entry
+constexpr std::string_view kBlankField = "     ";
+static_assert(kBlankField.size() == kTargetFieldLength);
+constexpr std::string_view kBlankSlot = "              ";  // a whole listing entry
+static_assert(kBlankSlot.size() == kEntryWidth);
 
 // Esc and the initial of each kind in both cases. Their codes are also the scan codes of Home,
 // Up, PgUp, Ins and a few others, which the prompt takes and passes over in silence.
@@ -71,7 +74,7 @@ int16_t ReadTarget(MachineState& m) {
     EditField(m.con, text, kTargetFieldLength, escaped);
     if (const auto target = ParseTarget(text)) return *target;
     m.con.GoTo(x0, y0);
-    m.con.Write(kBlankSlot.substr(0, kTargetFieldLength));
+    m.con.Write(kBlankField);
     m.con.GoTo(x0, y0);
   }
 }

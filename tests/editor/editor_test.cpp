@@ -362,7 +362,7 @@ TEST_F(EditorTest, TheMenuBarOpensTheEditor) {
   MainMenu(m);
   EXPECT_EQ(m.count, 1);
   EXPECT_EQ(r->dev.KeysLeft(), 0U);
-  EXPECT_EQ(r->Cells(1, 4, 18), "║   1 left        ");
+  EXPECT_EQ(r->Cells(1, 4, 18), "║    1 left       ");
 }
 
 }  // namespace
