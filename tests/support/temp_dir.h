@@ -17,7 +17,8 @@ namespace orv::test {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvelta-XXXXXX").string();
+    // Always under /tmp, not $TMPDIR: the path must fit the program's 30-column path prompt.
+    std::string pattern = "/tmp/orvelta-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
