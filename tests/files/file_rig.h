@@ -72,6 +72,13 @@ struct FileRig {
 
 inline std::unique_ptr<FileRig> MakeFileRig() { return std::make_unique<FileRig>(); }
 
+// n copies of one record, as the bytes of a program file.
+inline std::vector<uint8_t> Records(int n, Record each = {OpRight, 0, 0, 0}) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < n; ++i) bytes.insert(bytes.end(), each.begin(), each.end());
+  return bytes;
+}
+
 inline bool SameInstruction(const Instruction& a, const Instruction& b) {
   return a.op == b.op && a.symbol == b.symbol && a.target == b.target;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "file_rig.h"
 #include "files/faulty_file_system.h"
 #include "files/posix_file_system.h"
 #include "support/temp_dir.h"
@@ -16,11 +17,7 @@
 namespace orv {
 namespace {
 
-std::vector<uint8_t> Records(int n, Record each = {OpRight, 0, 0, 0}) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < n; ++i) bytes.insert(bytes.end(), each.begin(), each.end());
-  return bytes;
-}
+using test::Records;
 
 TEST(RecordTest, LittleEndianTargetAndEveryField) {
   EXPECT_EQ(EncodeRecord({OpGoto, 'x', 7}), (Record{0, 'x', 7, 0}));
@@ -82,9 +79,7 @@ TEST_F(ProgramFileTest, SaveThenLoadGivesTheSameTable) {
   ASSERT_EQ(Read("p.tur"), LoadOutcome::Loaded);
   EXPECT_EQ(newCount, 4);
   EXPECT_TRUE(std::equal(program->begin() + 1, program->begin() + 5, work->begin() + 1,
-                         [](const Instruction& a, const Instruction& b) {
-                           return a.op == b.op && a.symbol == b.symbol && a.target == b.target;
-                         }));
+                         test::SameInstruction));
   EXPECT_EQ(alphabet, (CharSet{'a', 'b'})) << "only the file's ifs and writes, not even the space";
   ExpectOnly({"p.tur"});
 }

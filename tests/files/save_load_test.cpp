@@ -12,11 +12,7 @@ namespace {
 using test::FileRig;
 using test::MakeFileRig;
 
-std::vector<uint8_t> Records(int n, Record each = {OpRight, 0, 0, 0}) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < n; ++i) bytes.insert(bytes.end(), each.begin(), each.end());
-  return bytes;
-}
+using test::Records;
 
 class SaveLoadTest : public testing::Test {
  protected:
