@@ -79,7 +79,8 @@ void SaveProgram(MachineState& m, FileSystem& fs, bool markItem, bool& closeMenu
       m.saved = true;
       closeMenu = true;
       return;
-    case SaveOutcome::NotCreated: return;  // as ever, a file that cannot be made says nothing
+    case SaveOutcome::NotCreated:
+      return;  // a file that may not be written or made ends the save without a word
     case SaveOutcome::WriteFailed: MessageBox(m.con, m.dialogSave, "error escribiendo ,"); return;
   }
 }
