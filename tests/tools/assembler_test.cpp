@@ -108,7 +108,7 @@ TEST(AssemblerTest, RefusesMoreInstructionsThanTheSimulatorLoads) {
   const AsmResult r = Assemble(source + "halt\n");
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0].line, kLoadableInstructions + 1);
-  EXPECT_THAT(r.errors[0].message, HasSubstr("more than 2998 instructions"));
+  EXPECT_THAT(r.errors[0].message, HasSubstr("more than 2999 instructions"));
 }
 
 TEST(AssemblerTest, WarnsOfAJumpThatTheRunWouldRefuse) {

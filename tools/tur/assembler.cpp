@@ -163,7 +163,7 @@ class Assembler {
     }
     if (expected == kLoadableInstructions + 1) {
       Error(c, "more than " + std::to_string(kLoadableInstructions) +
-                   " instructions: the simulator could not load the file");
+                   " instructions, more than the simulator's table holds");
     }
     ParseInstruction(c);
   }

@@ -10,9 +10,9 @@
 
 namespace orv::tur {
 
-// The most instructions a program file may hold and still load into the simulator: loading
-// refuses the record that would fill the table's last slot.
-constexpr int kLoadableInstructions = ProgramCapacity - 1;
+// The most instructions a program file may hold: the simulator's table, which loading fills up
+// to its last slot.
+constexpr int kLoadableInstructions = ProgramCapacity;
 
 // Something the assembler could not read (an error) or could read but would not run as written
 // (a warning), at a line and column counted from 1 in characters, not bytes.
