@@ -1,5 +1,7 @@
 #include "tools/tur/runner.h"
 
+#include <cstdint>
+
 #include "machine/step_core.h"
 
 namespace orv::tur {
@@ -27,6 +29,39 @@ uint64_t RunFree(const ProgramTable& program, int16_t count, MachineRun& s) {
   return steps;
 }
 
+// A run with a step limit or a trace, or both.
+RunResult RunLimited(const ProgramTable& program, int16_t count, MachineRun& state,
+                     const RunOptions& options) {
+  RunResult r;
+  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
+  int16_t pc = state.pc;
+  int16_t head = state.head;
+  for (;;) {
+    if (r.steps >= limit) {
+      r.end = RunEnd::StepLimit;
+      break;
+    }
+    if (pc > count) {
+      r.end = RunEnd::PastEnd;
+      break;
+    }
+    if (options.trace) {
+      state.pc = pc;
+      state.head = head;
+      options.trace(r.steps + 1, state);
+    }
+    ++r.steps;
+    if (StepCore(program, state.tape, head, pc)) {
+      state.pc = pc;
+      r.end = StopOf(program, count, state);
+      break;
+    }
+  }
+  state.pc = pc;
+  state.head = head;
+  return r;
+}
+
 // --- Loop detection ---
 
 // One tape cell holding one symbol, as 64 well-mixed bits (the finaliser of SplitMix64). The tape's
@@ -38,89 +73,99 @@ constexpr uint64_t CellKey(int cell, uint8_t symbol) {
   return z ^ (z >> 31);
 }
 
-struct Tracked {
-  explicit Tracked(const MachineRun& s) : state(s) {
-    for (int i = 1; i <= TapeCapacity; ++i) tapeHash ^= CellKey(i, state.tape[i]);
-  }
-  MachineRun state;
-  uint64_t tapeHash = 0;
-};
+uint64_t TapeHash(const Tape& tape) {
+  uint64_t hash = 0;
+  for (int i = 1; i <= TapeCapacity; ++i) hash ^= CellKey(i, tape[i]);
+  return hash;
+}
 
-// A step can change only the cell under the head as it was before the step.
-bool TrackedStep(const ProgramTable& program, Tracked& t) {
-  MachineRun& s = t.state;
-  const int16_t cell = s.head;
-  const uint8_t before = s.tape[cell];
-  const bool stopped = StepCore(program, s.tape, s.head, s.pc);
-  const uint8_t after = s.tape[cell];
-  if (after != before) t.tapeHash ^= CellKey(cell, before) ^ CellKey(cell, after);
+// One step that keeps the tape's hash up to date. A step can change only the cell that was under
+// the head before it. The counters are the caller's locals, so that they stay in registers.
+[[gnu::always_inline]] inline bool HashedStep(const ProgramTable& program, Tape& tape,
+                                              int16_t& head, int16_t& pc, uint64_t& hash) {
+  const int16_t cell = head;
+  const uint8_t before = tape[cell];
+  const bool stopped = StepCore(program, tape, head, pc);
+  const uint8_t after = tape[cell];
+  if (after != before) hash ^= CellKey(cell, before) ^ CellKey(cell, after);
   return stopped;
 }
 
-// Equal hashes only say that the states are probably equal; the tapes themselves decide.
-bool SameState(const Tracked& a, const Tracked& b) {
-  return a.state.pc == b.state.pc && a.state.head == b.state.head && a.tapeHash == b.tapeHash &&
-         a.state.tape == b.state.tape;
-}
+// A machine state with its tape's hash. Equal hashes only say that two states are probably
+// equal; the tapes themselves decide.
+struct Hashed {
+  MachineRun state;
+  uint64_t hash = 0;
+  bool Is(int16_t pc, int16_t head, uint64_t tapeHash, const Tape& tape) const {
+    return state.pc == pc && state.head == head && hash == tapeHash && state.tape == tape;
+  }
+};
 
-// A run that may stop at a limit and is watched step by step; with `detect`, Brent's algorithm
-// keeps a saved state (the tortoise) that jumps to the running one (the hare) whenever the steps
-// since the last jump reach a power of two, and the first time the hare meets it again, the steps
-// since that jump are the period.
-RunResult RunWatched(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options) {
+// Brent's algorithm: a saved state (the tortoise) jumps to the running one (the hare) whenever the
+// steps since its last jump reach a power of two, and the first time the hare meets it again, the
+// steps since that jump are the period.
+RunResult RunDetecting(const ProgramTable& program, int16_t count, MachineRun& state,
+                       const RunOptions& options) {
   RunResult r;
-  Tracked hare(state);
-  const bool detect = options.detectLoops;
-  Tracked tortoise = hare;
+  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
+  Hashed start{state, TapeHash(state.tape)};
+  Hashed tortoise = start;
+  int16_t pc = state.pc;
+  int16_t head = state.head;
+  uint64_t hash = start.hash;
   uint64_t power = 1;
   uint64_t period = 0;
   for (;;) {
-    if (options.maxSteps && r.steps >= *options.maxSteps) {
+    if (r.steps >= limit) {
       r.end = RunEnd::StepLimit;
       break;
     }
-    if (hare.state.pc > count) {
+    if (pc > count) {
       r.end = RunEnd::PastEnd;
       break;
     }
-    if (options.trace) options.trace(r.steps + 1, hare.state);
+    if (options.trace) {
+      state.pc = pc;
+      state.head = head;
+      options.trace(r.steps + 1, state);
+    }
     ++r.steps;
-    if (detect ? TrackedStep(program, hare)
-               : StepCore(program, hare.state.tape, hare.state.head, hare.state.pc)) {
-      r.end = StopOf(program, count, hare.state);
+    if (HashedStep(program, state.tape, head, pc, hash)) {
+      state.pc = pc;
+      r.end = StopOf(program, count, state);
       break;
     }
-    if (!detect) continue;
     ++period;
-    if (SameState(tortoise, hare)) {
+    if (tortoise.Is(pc, head, hash, state.tape)) {
       r.end = RunEnd::Loop;
       break;
     }
     if (period == power) {
-      tortoise = hare;
+      tortoise.state.tape = state.tape;
+      tortoise.state.pc = pc;
+      tortoise.state.head = head;
+      tortoise.hash = hash;
       power *= 2;
       period = 0;
     }
   }
-  if (r.end != RunEnd::Loop) {
-    state = hare.state;
-    return r;
-  }
+  state.pc = pc;
+  state.head = head;
+  if (r.end != RunEnd::Loop) return r;
 
   // The first state of the cycle: a second walker starts `period` steps ahead of the first, and
   // they meet where the cycle begins. Neither can stop, since the first pass went through all of
   // these states.
-  Tracked first(state);
-  Tracked ahead = first;
-  for (uint64_t i = 0; i < period; ++i) TrackedStep(program, ahead);
-  uint64_t start = 0;
-  while (!SameState(first, ahead)) {
-    TrackedStep(program, first);
-    TrackedStep(program, ahead);
-    ++start;
+  Hashed ahead = start;
+  for (uint64_t i = 0; i < period; ++i) {
+    HashedStep(program, ahead.state.tape, ahead.state.head, ahead.state.pc, ahead.hash);
   }
-  r.loopStart = start;
+  Hashed& first = start;
+  while (!first.Is(ahead.state.pc, ahead.state.head, ahead.hash, ahead.state.tape)) {
+    HashedStep(program, first.state.tape, first.state.head, first.state.pc, first.hash);
+    HashedStep(program, ahead.state.tape, ahead.state.head, ahead.state.pc, ahead.hash);
+    ++r.loopStart;
+  }
   r.loopPeriod = period;
   state = first.state;
   return r;
@@ -144,9 +189,8 @@ RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& sta
     r.end = RunEnd::JumpError;
     return r;
   }
-  if (options.maxSteps || options.trace || options.detectLoops) {
-    return RunWatched(program, count, state, options);
-  }
+  if (options.detectLoops) return RunDetecting(program, count, state, options);
+  if (options.maxSteps || options.trace) return RunLimited(program, count, state, options);
   r.steps = RunFree(program, count, state);
   r.end = StopOf(program, count, state);
   return r;

@@ -53,9 +53,10 @@ struct RunResult {
 //
 // Loop detection is exact: Brent's cycle finding over the whole state, with a running hash of the
 // tape so that most comparisons cost a few instructions, and every match confirmed by comparing
-// the states themselves. Each step costs a constant amount of work on average; the memory is two
-// copies of the state (about 2 KB) whatever the length of the run. Finding the first step of the
-// cycle runs the program a second time from the start, at most as far as the first pass went.
+// the states themselves. Each step costs a constant amount of work on average (the saved state is
+// copied only at steps 1, 2, 4, 8, ...); the memory is two copies of the state besides the running
+// one (about 1 KB each) whatever the length of the run. Finding the first step of the cycle runs
+// the program a second time from the start, at most as far as the first pass went.
 RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& state,
                      const RunOptions& options = {});
 
