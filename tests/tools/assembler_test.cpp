@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace orv {
 bool operator==(const Instruction& a, const Instruction& b) {
   return a.op == b.op && a.symbol == b.symbol && a.target == b.target;
@@ -100,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
                 1, 5, "not valid UTF-8"},
         BadLine{"halt\nwrite 1 \xFF\n", 2, 9, "not valid UTF-8"},
         BadLine{"9lives: halt\n", 1, 1, "neither an instruction number nor a word"}));
+
+TEST(AssemblerTest, AnyTextGivesAProgramOrErrorsThatPointIntoIt) {
+  // Words, symbols, quotes, labels, numbers and bytes of every kind thrown together.
+  const std::vector<std::string> pieces = {"if", "goto", "write", "left", "halt", "x:", "x",  "'",
+                                           "''", "'''",  "#",     "12",   "-3",   " ",  "\t", "\n",
+                                           "\r", "\xC3", "\xA9",  "\xFF", ":",    "é",  "☺",  "0"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string source;
+    const int n = static_cast<int>(random() % 30);
+    for (int i = 0; i < n; ++i) source += pieces[random() % pieces.size()] + " ";
+    const AsmResult r = Assemble(source);
+    const int lines = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
+    for (const SourceNote& e : r.errors) {
+      EXPECT_GE(e.line, 1);
+      EXPECT_LE(e.line, lines);
+      EXPECT_GE(e.column, 1);
+      EXPECT_FALSE(e.message.empty());
+    }
+    for (const Instruction& ins : r.program) {
+      EXPECT_LE(ins.op, OpWrite);
+      if (ins.op <= OpIf) {
+        EXPECT_TRUE(ins.target >= 1 && ins.target <= ProgramCapacity);
+      }
+    }
+  }
+}
 
 TEST(AssemblerTest, RefusesMoreInstructionsThanTheSimulatorLoads) {
   std::string source;

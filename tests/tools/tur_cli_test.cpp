@@ -311,6 +311,39 @@ TEST_F(TurCliTest, ListShowsWhatADamagedFileHolds) {
   EXPECT_EQ(o.out, "   1 ?9\n   2 write \\xFF\n   3 if ☺ -1\n   4 goto -32768\n");
 }
 
+TEST_F(TurCliTest, AnyFileListsAndRunsWithoutHarm) {
+  // Records of every kind, known or not, with targets in and around the program, and now and
+  // then a length that is not a whole number of records.
+  std::mt19937 random(2999);
+  for (int round = 0; round < 200; ++round) {
+    const int count = 1 + static_cast<int>(random() % 40);
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      const auto target = static_cast<int16_t>(static_cast<int>(random() % (count + 6)) - 3);
+      bytes += static_cast<char>(random() % 8);
+      bytes += static_cast<char>(random() % 4 == 0 ? random() % 256 : '0' + random() % 3);
+      bytes += static_cast<char>(target & 0xFF);
+      bytes += static_cast<char>((target >> 8) & 0xFF);
+    }
+    const bool broken = round % 10 == 0;
+    if (broken) bytes.pop_back();
+    WriteBytes(Path("any.tur"), bytes);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+
+    const Outcome listed = Tur({"list", Path("any.tur")});
+    EXPECT_EQ(listed.status, broken ? kExitUsage : kExitOk);
+    const Outcome ran = Tur({"run", Path("any.tur"), "--tape", "0120", "--max-steps", "5000",
+                             "--detect-loops", "--trace"});
+    if (broken) {
+      EXPECT_EQ(ran.status, kExitUsage);
+    } else {
+      EXPECT_TRUE(ran.status == kExitOk || ran.status == kExitNotHalted ||
+                  ran.status == kExitNeverHalts)
+          << ran.status << ran.err;
+    }
+  }
+}
+
 TEST_F(TurCliTest, HelpAndVersion) {
   EXPECT_THAT(Tur({"--help"}).out, HasSubstr("--detect-loops"));
   EXPECT_THAT(Tur({"--version"}).out, StartsWith("tur (Orvelta) "));
