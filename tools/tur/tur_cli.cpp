@@ -114,7 +114,7 @@ std::optional<std::string> LoadProgramFile(FileSystem& fs, const std::string& pa
 int ListCommand(const std::vector<std::string>& args, std::ostream& out, Reporter& report,
                 FileSystem& fs) {
   if (args.size() != 1) return report.Usage("list takes one program file");
-  if (args[0].starts_with("-") && args[0] != "-") {
+  if (args[0].starts_with("-")) {
     return report.Usage("list has no option " + args[0]);
   }
   auto loaded = std::make_unique<LoadedProgram>();
