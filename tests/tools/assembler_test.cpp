@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"halt\nwrite 1 \xFF\n", 2, 9, "not valid UTF-8"},
         BadLine{"9lives: halt\n", 1, 1, "neither an instruction number nor a word"}));
 
+TEST(AssemblerTest, AFaultyLineKeepsItsPlaceSoTheLinesAfterItReportNothing) {
+  const AsmResult r = Assemble("1 jump a\n2 halt\nb: goto b\n4 goto 3\n");
+  ASSERT_EQ(r.errors.size(), 1u) << r.errors.back().message;
+  EXPECT_EQ(r.errors[0].line, 1);
+}
+
 TEST(AssemblerTest, AnyTextGivesAProgramOrErrorsThatPointIntoIt) {
   // Words, symbols, quotes, labels, numbers and bytes of every kind thrown together.
   const std::vector<std::string> pieces = {"if", "goto", "write", "left", "halt", "x:", "x",  "'",

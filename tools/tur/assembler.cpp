@@ -178,16 +178,25 @@ class Assembler {
     }
   }
 
+  // An instruction that cannot be read still takes its place, so that the numbers and labels of
+  // the lines after it stay right and report no errors of their own.
   void ParseInstruction(Cursor& c) {
+    targetPlace_ = {};
+    Instruction ins{};
+    if (!ReadInstruction(c, ins)) ins = Instruction{OpHalt, 0, 0};
+    result_.program.push_back(ins);
+    targetPlaces_.push_back(targetPlace_);
+  }
+
+  bool ReadInstruction(Cursor& c, Instruction& ins) {
     const int wordColumn = c.Column();
     std::size_t n = 0;
     while (IsNameChar(c.Peek(n))) ++n;
     const std::u32string_view raw = c.Word();
     const std::string word = Lower(c.Take(n));
-    Instruction ins{};
     if (n != raw.size() || word.empty()) {
       Error(c.line.number, wordColumn, UnknownWord(raw));
-      return;
+      return false;
     }
     if (word == "left") {
       ins.op = OpLeft;
@@ -197,24 +206,23 @@ class Assembler {
       ins.op = OpHalt;
     } else if (word == "write") {
       ins.op = OpWrite;
-      if (!ParseSymbol(c, word, ins.symbol)) return;
+      if (!ParseSymbol(c, word, ins.symbol)) return false;
     } else if (word == "if") {
       ins.op = OpIf;
-      if (!ParseSymbol(c, word, ins.symbol) || !ParseTarget(c, word, ins.target)) return;
+      if (!ParseSymbol(c, word, ins.symbol) || !ParseTarget(c, word, ins.target)) return false;
     } else if (word == "goto") {
       ins.op = OpGoto;
-      if (!ParseTarget(c, word, ins.target)) return;
+      if (!ParseTarget(c, word, ins.target)) return false;
     } else {
       Error(c.line.number, wordColumn, UnknownWord(raw));
-      return;
+      return false;
     }
     c.SkipBlanks();
     if (!c.AtEnd()) {
       Error(c, "unexpected \"" + Utf8(c.Word()) + "\" after the instruction");
-      return;
+      return false;
     }
-    result_.program.push_back(ins);
-    targetPlaces_.push_back(targetPlace_);
+    return true;
   }
 
   static std::string UnknownWord(std::u32string_view raw) {
