@@ -271,6 +271,7 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{"run", Path("odd.tur"), "--trace=yes"}, "--trace takes no value"},
       {{"run", Path("odd.tur"), "--fast"}, "run has no option --fast"},
       {{"asm", Path("missing.txt")}, "missing.txt: cannot read it"},
+      {{"asm", dir_.string()}, "cannot read it: it is a directory"},
       {{"asm", Path("prog.txt"), "-o", Path("prog.txt")}, "would overwrite the source"},
   };
   for (const auto& c : cases) {

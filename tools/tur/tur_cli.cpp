@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -135,6 +135,29 @@ std::string DefaultOutput(std::string_view source) {
   return name + ".tur";
 }
 
+// The whole source text. A source is a text file for any editor, outside the file layer, which
+// deals in program records.
+bool ReadSource(const std::string& path, std::string& text, Reporter& report) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    report.Fail(path + ": cannot read it: it is a directory");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.Fail(path + ": cannot read it: " + std::strerror(errno));
+    return false;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad() || all.bad()) {
+    report.Fail(path + ": cannot read it");
+    return false;
+  }
+  text = std::move(all).str();
+  return true;
+}
+
 int AsmCommand(const std::vector<std::string>& args, Reporter& report, FileSystem& fs) {
   std::optional<std::string> source, output;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -156,10 +179,8 @@ int AsmCommand(const std::vector<std::string>& args, Reporter& report, FileSyste
   if (!output) output = DefaultOutput(*source);
   if (*output == *source) return report.Fail(*source + ": the output would overwrite the source");
 
-  std::ifstream in(*source, std::ios::binary);
-  if (!in) return report.Fail(*source + ": cannot read it: " + std::strerror(errno));
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return report.Fail(*source + ": cannot read it");
+  std::string text;
+  if (!ReadSource(*source, text, report)) return kExitUsage;
 
   const AsmResult r = Assemble(text);
   constexpr std::size_t kShownErrors = 50;
