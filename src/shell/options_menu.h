@@ -1,10 +1,28 @@
-// The "Opciones" pull-down of the menu bar.
+// The "Opciones" pull-down of the menu bar: the run speed, trace mode, back to the first
+// instruction, and the alphabet and information windows.
 #pragma once
+
+#include <cstdint>
 
 #include "machine/machine_state.h"
 
 namespace orv {
 
+constexpr int16_t kOptionsColumn = 50;  // left edge of the pull-down
+constexpr int16_t kOptionsItems = 5;
+
+// Runs the pull-down until Esc. The pull-down and the highlighted "Opciones" are still on the
+// screen when it returns: the menu bar's restore takes them away.
 void OptionsMenu(MachineState& m);
+
+// The label of item optionsSel in the current colours; for "Trazar" also the trace mark behind it.
+// Nothing for a selection outside 1..5.
+void DrawOptionsItem(MachineState& m);
+
+// The speed chooser: a small column of the digits 1 to 4 beside the pull-down.
+void VelocityDialog(MachineState& m);
+
+// The digit `speedChoice` in its place in the speed dialog, in the current colours.
+void DrawSpeedDigit(MachineState& m, int16_t speedChoice);
 
 }  // namespace orv

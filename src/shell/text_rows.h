@@ -1,0 +1,17 @@
+// Screen layouts as data: a table of CP437 rows that one loop draws.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace orv {
+
+// The rows are views into the template's own copies of the converted literals, which live as long
+// as the program, so the table can be constexpr although its rows differ in length:
+//   constexpr auto& kBox = kTextRows<"┌──┐"_cp437, "│  │"_cp437, "└──┘"_cp437>;
+template <auto... Rows>
+inline constexpr std::array<std::string_view, sizeof...(Rows)> kTextRows = {Rows.view()...};
+
+}  // namespace orv
