@@ -1,8 +1,158 @@
 #include "console/edit_field.h"
 
+#include <algorithm>
+
+#include "console/key_filter.h"
+#include "console/pc_keys.h"
+
 namespace orv {
 
-// Placeholder until the field is built.
-void EditField(Console&, std::string&, int16_t, bool& escaped) { escaped = true; }
+namespace {
+
+// The field's keys as ReadRawKey gives them: a character code, or a scan code times 256.
+constexpr uint16_t Raw(uint8_t scanCode) { return static_cast<uint16_t>(scanCode << 8); }
+constexpr uint16_t kFirstPrintable = 32;
+// Up to ó: the letters above it and the line drawings are not typed into a field.
+constexpr uint16_t kLastPrintable = 162;
+constexpr uint16_t kCtrlQ = key::Ctrl('Q');
+constexpr uint16_t kCtrlT = key::Ctrl('T');
+
+// pos counts from 1 as the user sees the field: 1 is on the first character, size() + 1 just
+// behind the last.
+bool IsSpace(const std::string& text, int pos) {
+  return text[static_cast<std::size_t>(pos - 1)] == ' ';
+}
+
+// A word starts where a non-space follows the start of the text or a space.
+bool StartsWord(const std::string& text, int pos) {
+  return !IsSpace(text, pos) && (pos == 1 || IsSpace(text, pos - 1));
+}
+
+// The first character of the last word that starts before pos, else 1.
+int WordLeft(const std::string& text, int pos) {
+  for (int p = pos - 1; p > 1; --p)
+    if (StartsWord(text, p)) return p;
+  return 1;
+}
+
+// The first character of the first word that starts after pos, else just behind the text.
+int WordRight(const std::string& text, int pos) {
+  const int length = static_cast<int>(text.size());
+  for (int p = pos + 1; p <= length; ++p)
+    if (StartsWord(text, p)) return p;
+  return length + 1;
+}
+
+void EraseAt(std::string& text, int pos) { text.erase(static_cast<std::size_t>(pos - 1), 1); }
+
+// On a space: the run of spaces from pos. On a word: the rest of it and the spaces behind it.
+// Returns how many characters went.
+int DeleteWordRight(std::string& text, int pos) {
+  const std::size_t before = text.size();
+  auto here = [&] { return pos <= static_cast<int>(text.size()); };
+  if (here() && IsSpace(text, pos)) {
+    while (here() && IsSpace(text, pos)) EraseAt(text, pos);
+  } else {
+    while (here() && !IsSpace(text, pos)) EraseAt(text, pos);
+    while (here() && IsSpace(text, pos)) EraseAt(text, pos);
+  }
+  return static_cast<int>(before - text.size());
+}
+
+void WriteSpaces(Console& con, int n) {
+  for (int i = 0; i < n; ++i) con.Write(' ');
+}
+
+}  // namespace
+
+void EditField(Console& con, std::string& text, int16_t maxLen, bool& escaped) {
+  const int x0 = con.WhereX();
+  const int y0 = con.WhereY();
+  std::string work = text;
+  bool insert = true;
+  const Console::Window win = con.window();
+  // The field never reaches the window's last column, so the cursor behind a full text still
+  // fits on the row.
+  const int limit = (win.x2 - win.x1 + 1) - x0;
+  const int most = std::max(0, std::min<int>(maxLen, limit));
+  if (static_cast<int>(work.size()) > most) work.resize(static_cast<std::size_t>(most));
+  // The cursor starts behind the text, ready to add to it.
+  int pos = static_cast<int>(work.size()) + 1;
+  con.Write(work);
+  escaped = false;
+  con.GoTo(x0 + pos - 1, y0);
+
+  auto length = [&] { return static_cast<int>(work.size()); };
+  auto rewrite = [&] {
+    con.GoTo(x0, y0);
+    con.Write(work);
+  };
+
+  for (;;) {
+    const uint16_t key = ReadRawKey(con);
+    if (key >= kFirstPrintable && key <= kLastPrintable) {
+      const char c = static_cast<char>(key);
+      if (length() < most && (insert || pos == length() + 1)) {
+        work.insert(static_cast<std::size_t>(pos - 1), 1, c);
+        ++pos;
+        rewrite();
+      } else if (!insert && pos <= length()) {
+        work[static_cast<std::size_t>(pos - 1)] = c;
+        ++pos;
+        con.Write(static_cast<uint8_t>(c));
+      }
+    } else {
+      switch (key) {
+        case Raw(scan::kIns): insert = !insert; break;
+        case key::kEnter: text = work; return;
+        case key::kEsc: escaped = true; return;
+        case Raw(scan::kLeft):
+          if (pos > 1) --pos;
+          break;
+        case Raw(scan::kRight):
+          if (pos <= length()) ++pos;
+          break;
+        case Raw(scan::kHome): pos = 1; break;
+        case Raw(scan::kEnd): pos = length() + 1; break;
+        case key::kBackspace:
+          if (pos > 1) {
+            --pos;
+            EraseAt(work, pos);
+            rewrite();
+            con.Write(' ');
+          }
+          break;
+        case Raw(scan::kDel):
+          if (pos <= length()) {
+            EraseAt(work, pos);
+            rewrite();
+            con.Write(' ');
+          }
+          break;
+        case kCtrlT: {
+          const int gone = DeleteWordRight(work, pos);
+          rewrite();
+          // One cell more than the shortened text freed.
+          WriteSpaces(con, 1 + gone);
+          break;
+        }
+        case kCtrlQ: {
+          // The second key is used up whatever it is: Enter or Esc here does not end the edit.
+          const uint16_t answer = ReadRawKey(con);
+          const int before = length();
+          if ((answer == 'Y' || answer == 'y') && pos <= before) {
+            work.resize(static_cast<std::size_t>(pos - 1));
+          }
+          WriteSpaces(con, before - length());
+          break;
+        }
+        case Raw(scan::kCtrlLeft): pos = WordLeft(work, pos); break;
+        case Raw(scan::kCtrlRight): pos = WordRight(work, pos); break;
+        default: break;
+      }
+    }
+    con.GoTo(x0 + pos - 1, y0);
+  }
+}
 
 }  // namespace orv

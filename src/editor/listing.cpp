@@ -1,11 +1,108 @@
 #include "editor/listing.h"
 
+#include <charconv>
+
+#include "console/screen.h"
+
 namespace orv {
 
-// Placeholders until the listing is built.
-void DrawListing(MachineState&) {}
-void FormatEntry(MachineState&, int16_t, int16_t, int16_t) {}
-void MarkEntry(MachineState&, int16_t, bool, uint8_t) {}
-void ClearWorkArea(MachineState&) {}
+namespace {
+
+constexpr int kSlotsPerColumn = 16;
+constexpr int kColumnPitch = 15;
+constexpr int kFirstEntryColumn = 3;
+constexpr int kFirstRow = 4;
+constexpr int kLastRow = kFirstRow + kSlotsPerColumn - 1;
+constexpr std::string_view kBlankSlot = "              ";
+static_assert(kBlankSlot.size() == kEntryWidth);
+
+struct SlotPlace {
+  int16_t column;  // the entry's first column; its marker stands one to the left
+  int16_t row;
+};
+
+constexpr SlotPlace PlaceOf(int k) {
+  return {static_cast<int16_t>(kColumnPitch * (k / kSlotsPerColumn) + kFirstEntryColumn),
+          static_cast<int16_t>(k % kSlotsPerColumn + kFirstRow)};
+}
+
+void AppendNumber(std::string& out, int value, std::size_t width = 0) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto n = static_cast<std::size_t>(end - digits);
+  if (n < width) out.append(width - n, ' ');
+  out.append(digits, n);
+}
+
+}  // namespace
+
+std::string EntryText(int16_t number, const Instruction& ins) {
+  std::string text;
+  AppendNumber(text, number, 4);
+  switch (ins.op) {
+    case OpGoto:
+      text += " goto ";
+      AppendNumber(text, ins.target);
+      break;
+    case OpIf:
+      text += " if ";
+      text += static_cast<char>(ins.symbol);
+      text += ' ';
+      AppendNumber(text, ins.target);
+      break;
+    case OpRight: text += " right"; break;
+    case OpLeft: text += " left"; break;
+    case OpHalt: text += " halt"; break;
+    case OpWrite:
+      text += " write ";
+      text += static_cast<char>(ins.symbol);
+      break;
+    default:
+      // Only a damaged program file brings in another kind; show what it holds.
+      text += " ?";
+      AppendNumber(text, ins.op);
+      break;
+  }
+  return text;
+}
+
+std::string SlotText(int16_t number, const Instruction& ins) {
+  std::string text = EntryText(number, ins);
+  if (text.size() < kEntryWidth) text.append(kEntryWidth - text.size(), ' ');
+  return text;
+}
+
+void DrawListing(MachineState& m) {
+  FullWindow(m.con);
+  for (int k = 0; k < kListingSlots; ++k) {
+    const SlotPlace at = PlaceOf(k);
+    const int number = m.listTop + k;
+    if (number > m.count) {
+      WriteAt(m.con, at.column, at.row, kBlankSlot);
+    } else {
+      FormatEntry(m, static_cast<int16_t>(number), at.column, at.row);
+    }
+  }
+}
+
+void FormatEntry(MachineState& m, int16_t number, int16_t column, int16_t row) {
+  WriteAt(m.con, column, row, SlotText(number, m.program[number]));
+}
+
+void MarkEntry(MachineState& m, int16_t number, bool erase, uint8_t glyph) {
+  const int k = number - m.listTop;
+  // An instruction off the page has no slot, and its place would fall on the frame.
+  if (k < 0 || k >= kListingSlots) return;
+  const SlotPlace at = PlaceOf(k);
+  const uint8_t mark = erase ? uint8_t{' '} : glyph;
+  WriteAt(m.con, static_cast<int16_t>(at.column - 1), at.row, OneChar(mark));
+}
+
+void ClearWorkArea(MachineState& m) {
+  NormalColors(m.con);
+  m.con.SetWindow(2, kFirstRow, 79, kLastRow);
+  m.con.ClearWindow();
+  FullWindow(m.con);
+}
 
 }  // namespace orv
