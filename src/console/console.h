@@ -44,14 +44,19 @@ class Console {
   // Inline for the common case, a glyph that leaves the cursor on its row: a run at full speed
   // writes a handful of single cells per step.
   void Write(uint8_t ch) {
-    if (IsControl(ch) || screen_.cursorX >= winX2_) {
+    // Everything is read before the cell is written: a store to the page's bytes could alias any
+    // of these fields, and would make the compiler read them again.
+    const int x = screen_.cursorX;
+    const int y = screen_.cursorY;
+    const uint8_t attr = attr_;
+    if (IsControl(ch) || x >= winX2_) {
       WriteAndWrap(ch);
       return;
     }
-    const int at = Screen::Offset(screen_.cursorX, screen_.cursorY);
-    screen_.page[at] = ch;
-    screen_.page[at + 1] = attr_;
-    ++screen_.cursorX;
+    screen_.cursorX = x + 1;
+    uint8_t* cell = &screen_.page[Screen::Offset(x, y)];
+    cell[0] = ch;
+    cell[1] = attr;
   }
   void Write(std::string_view text) {
     for (char c : text) Write(static_cast<uint8_t>(c));
