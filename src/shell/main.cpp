@@ -1,18 +1,62 @@
+// The program: takes over the terminal, draws the main screen and hands every key to the menu
+// bar until the user leaves through the file menu.
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/terminal/terminal_device.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kUsage = "usage: orvelta [--help | --version]\n";
+
+constexpr std::string_view kHelp =
+    "A full-screen Turing-machine simulator for the terminal (80x25 or larger).\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "The menu bar answers to its capital letters: Archivo, Editar, Correr, Modificar cinta,\n"
+    "Opciones, aYuda. Left and Right walk it, Enter opens the selected item, Esc leaves any\n"
+    "menu or prompt; the file menu's \"Fin\" ends the program.\n";
+
+void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && arg == "--help") {
+      Print(stdout, kUsage);
+      Print(stdout, kHelp);
+      return 0;
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("orvelta %s\n", ORV_VERSION);
+      return 0;
+    }
+    Print(stderr, kUsage);
+    return 2;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "orvelta: standard input and output must be a terminal\n");
+    return 2;
+  }
+
   std::string error;
   auto device = orv::TerminalDevice::Open(error);
   if (!device) {
     std::fprintf(stderr, "orvelta: %s\n", error.c_str());
     return 2;
   }
+  // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(*device);
   orv::Startup(*m);
   for (;;) orv::MainMenu(*m);

@@ -1,0 +1,40 @@
+// Terminal input to PC keys. curses reads the terminal and recognises the function keys its
+// terminal description knows; what comes out of it is turned here into the character and scan
+// codes a PC keyboard gives, so the rest of the program never learns it is not on a PC.
+#pragma once
+
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/pc_keys.h"
+
+namespace orv {
+
+// One thing the terminal gave: a character (already decoded from UTF-8), or a function key that
+// curses recognised, named as keyname() names it ("KEY_LEFT", "KEY_F(13)", "kLFT5").
+struct TermInput {
+  bool isKey = false;
+  char32_t ch = 0;
+  std::string name;
+
+  static TermInput Char(char32_t c) { return {false, c, {}}; }
+  static TermInput Key(std::string_view keyName) { return {true, 0, std::string(keyName)}; }
+};
+
+// The key that a function key's name stands for; KeyEvent{0, 0} (a key no reader accepts) for a
+// name it does not know.
+KeyEvent KeyFromName(std::string_view name);
+
+// The key that one character stands for: CP437 for letters beyond ASCII, the PC's control codes
+// for Enter, Tab, Backspace and Ctrl+letter; KeyEvent{0, 0} for a character CP437 lacks.
+KeyEvent KeyFromChar(char32_t ch);
+
+// Turns a burst of input (everything that was there to read at once) into keys, appended to
+// `out`. An Esc that arrives with a letter, a digit or another key with a PC Alt code right behind
+// it is Alt+that key; an Esc with nothing (or a function key) behind it is the Esc key; an escape
+// sequence curses did not recognise is swallowed whole and becomes one KeyEvent{0, 0}.
+void DecodeBurst(std::span<const TermInput> burst, std::deque<KeyEvent>& out);
+
+}  // namespace orv

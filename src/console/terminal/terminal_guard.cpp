@@ -1,0 +1,101 @@
+#include "console/terminal/terminal_guard.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <exception>
+
+namespace orv::terminal_guard {
+
+namespace {
+
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV,
+                                              SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+
+// A signal handler can reach nothing but statics, so what it needs lives here, fixed in size and
+// written before the handlers can run.
+struct State {
+  int inFd = -1;
+  int outFd = -1;
+  termios modes{};
+  bool haveModes = false;
+  // Two copies, so a new one can be written while a handler may be reading the current one.
+  std::array<std::array<char, 512>, 2> reset{};
+  std::array<std::size_t, 2> resetLength{};
+  volatile sig_atomic_t current = 0;
+  volatile sig_atomic_t armed = 0;
+  std::terminate_handler previousTerminate = nullptr;
+  bool installed = false;
+};
+State state;
+
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void OnFatalSignal(int sig) {
+  RestoreNow();
+  // The handler was installed to reset itself, so this ends the process as the signal would have.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnTerminate() {
+  RestoreNow();
+  if (state.previousTerminate) state.previousTerminate();  // says what was thrown, then aborts
+  std::abort();
+}
+
+void AtExit() { RestoreNow(); }
+
+}  // namespace
+
+void Install(int inFd, int outFd) {
+  state.inFd = inFd;
+  state.outFd = outFd;
+  state.haveModes = tcgetattr(inFd, &state.modes) == 0;
+  state.resetLength = {};
+  state.armed = 1;
+  if (state.installed) return;
+  state.installed = true;
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // e.g. nohup
+    struct sigaction sa {};
+    sa.sa_handler = OnFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(sig, &sa, nullptr);
+  }
+  state.previousTerminate = std::set_terminate(OnTerminate);
+  std::atexit(AtExit);
+}
+
+void SetResetString(std::string_view bytes) {
+  const int next = 1 - state.current;
+  const std::size_t n = std::min(bytes.size(), state.reset[next].size());
+  std::copy_n(bytes.data(), n, state.reset[next].data());
+  state.resetLength[next] = n;
+  state.current = next;
+}
+
+void Disarm() { state.armed = 0; }
+
+void RestoreNow() {
+  if (!state.armed) return;
+  state.armed = 0;
+  const int i = state.current;
+  if (state.outFd >= 0) WriteAll(state.outFd, state.reset[i].data(), state.resetLength[i]);
+  if (state.haveModes) tcsetattr(state.inFd, TCSANOW, &state.modes);
+}
+
+}  // namespace orv::terminal_guard

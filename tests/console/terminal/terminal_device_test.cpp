@@ -1,0 +1,510 @@
+// The terminal device on a pseudo-terminal: what it draws is read back through libvterm, and keys
+// are typed as the bytes a terminal sends.
+#include "console/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/screen.h"
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A terminal emulator on the master side of a pseudo-terminal, with the device on the slave.
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(const char* term, int cols = 80, int rows = 25) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+    tcgetattr(slave_, &before_);
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks kCallbacks = [] {
+      VTermScreenCallbacks cb{};
+      cb.settermprop = &PtyTerminal::OnTermProp;
+      return cb;
+    }();
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    reader_ = std::thread([this] { ReadMaster(); });
+    TerminalOptions options;
+    options.inFd = slave_;
+    options.outFd = slave_;
+    options.term = term;
+    options.guardProcess = false;
+    device_ = TerminalDevice::Open(options, error_);
+  }
+
+  ~PtyTerminal() {
+    device_.reset();
+    stop_ = true;
+    close(slave_);
+    reader_.join();
+    close(master_);
+    vterm_free(vt_);
+  }
+
+  TerminalDevice* device() { return device_.get(); }
+  const std::string& error() const { return error_; }
+  const termios& modesBefore() const { return before_; }
+  int slave() const { return slave_; }
+
+  // Waits until everything the device wrote so far has reached the emulator; returns how many
+  // bytes that was. A marker written behind the device's output tells when that is.
+  std::size_t Sync() {
+    const std::string marker = "\x1b]777;sync-" + std::to_string(++syncs_) + "\x07";
+    if (write(slave_, marker.data(), marker.size()) != static_cast<ssize_t>(marker.size()))
+      return 0;
+    std::unique_lock lock(mutex_);
+    std::size_t at = std::string::npos;
+    arrived_.wait_for(lock, 5s, [&] { return (at = raw_.find(marker)) != std::string::npos; });
+    if (at == std::string::npos) return 0;
+    vterm_input_write(vt_, raw_.data(), at);
+    raw_.erase(0, at + marker.size());
+    return at;
+  }
+
+  void Type(std::string_view bytes) {
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      ADD_FAILURE() << "could not type";
+    }
+  }
+
+  // The window changes size: the kernel learns it, and the signal that a controlling terminal
+  // would send goes to this process by hand.
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    Sync();
+    vterm_set_size(vt_, rows, cols);
+    raise(SIGWINCH);
+  }
+
+  // Bytes typed that the device has not read yet.
+  int InputPending() const {
+    int n = 0;
+    ioctl(slave_, FIONREAD, &n);
+    return n;
+  }
+
+  VTermScreenCell Cell(int x, int y) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &cell);
+    return cell;
+  }
+  std::string Glyph(int x, int y) {
+    const VTermScreenCell cell = Cell(x, y);
+    std::string s;
+    AppendUtf8(s, cell.chars[0] ? cell.chars[0] : U' ');
+    return s;
+  }
+  std::string Row(int y, int cols = 80) {
+    std::string s;
+    for (int x = 1; x <= cols; ++x) s += Glyph(x, y);
+    return s;
+  }
+  VTermPos Cursor() {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  bool cursorVisible() const { return cursorVisible_; }
+  bool altScreen() const { return altScreen_; }
+
+ private:
+  static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<PtyTerminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = val->boolean;
+    return 1;
+  }
+
+  void ReadMaster() {
+    char buf[4096];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard lock(mutex_);
+      raw_.append(buf, static_cast<std::size_t>(n));
+      arrived_.notify_all();
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  termios before_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string raw_;
+  int syncs_ = 0;
+  std::string error_;
+  std::unique_ptr<TerminalDevice> device_;
+};
+
+int Index(const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1; }
+
+// Fills the page with one attribute and puts `bytes` at the top left.
+void Fill(Console& con, uint8_t attr, std::string_view bytes = {}) {
+  con.TextColor(attr & 0x0F);
+  con.TextBackground(attr >> 4);
+  con.ClearWindow();
+  con.Write(bytes);
+}
+
+TEST(TerminalDeviceTest, ShowsEveryCp437ByteAsItsGlyph) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  // Straight into the page: the console would take 8, 10 and 13 as control bytes.
+  Fill(con, 0x70);
+  for (int b = 0; b < 256; ++b)
+    con.Page()[CellOffset(b % 80 + 1, b / 80 + 1)] = static_cast<uint8_t>(b);
+  t.device()->Present();
+  t.Sync();
+  for (int b = 0; b < 256; ++b) {
+    const int x = b % 80 + 1, y = b / 80 + 1;
+    const VTermScreenCell cell = t.Cell(x, y);
+    const char32_t shown = cell.chars[0] ? cell.chars[0] : U' ';
+    EXPECT_EQ(shown, kCp437Glyph[b]) << "byte " << b;
+    EXPECT_EQ(cell.width, 1) << "byte " << b;
+  }
+  EXPECT_EQ(t.Glyph(80, 25), " ");
+}
+
+struct LookCase {
+  const char* term;
+  uint8_t attr;
+  int fg, bg;  // palette indices; -1: the terminal's default
+  bool bold, reverse;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.term << " attribute " << int{c.attr}; }
+
+class TerminalLookTest : public testing::TestWithParam<LookCase> {};
+
+TEST_P(TerminalLookTest, ShowsTheAttribute) {
+  const LookCase& c = GetParam();
+  PtyTerminal t(c.term);
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  Fill(con, c.attr, "Ab");
+  t.device()->Present();
+  t.Sync();
+  const VTermScreenCell cell = t.Cell(1, 1);
+  EXPECT_EQ(Index(cell.fg), c.fg);
+  EXPECT_EQ(Index(cell.bg), c.bg);
+  EXPECT_EQ(cell.attrs.bold != 0, c.bold);
+  EXPECT_EQ(cell.attrs.reverse != 0, c.reverse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalLookTest,
+    testing::Values(LookCase{"xterm-256color", 0x70, 0, 7, false, false},   // black on light grey
+                    LookCase{"xterm-256color", 0x02, 2, 0, false, false},   // green on black
+                    LookCase{"xterm-256color", 0x1E, 11, 4, false, false},  // yellow on blue
+                    LookCase{"xterm", 0x1E, 3, 4, true, false},             // eight colours: bold
+                    LookCase{"vt100", 0x70, -1, -1, false, true},           // no colours: reverse
+                    LookCase{"vt100", 0x02, -1, -1, false, false}));
+
+TEST(TerminalDeviceTest, AnswersTheVideoModeOfItsDisplay) {
+  {
+    PtyTerminal colour("xterm-256color");
+    ASSERT_TRUE(colour.device()) << colour.error();
+    EXPECT_EQ(colour.device()->VideoMode(), kColorTextMode);
+  }
+  PtyTerminal mono("vt100");
+  ASSERT_TRUE(mono.device()) << mono.error();
+  EXPECT_EQ(mono.device()->VideoMode(), kMonoTextMode);
+}
+
+TEST(TerminalDeviceTest, SendsOnlyWhatChangedAndMovesTheCursor) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  Fill(con, 0x70);
+  for (int i = 0; i < 80 * 25; ++i) con.Page()[2 * i] = static_cast<uint8_t>('a' + i % 26);
+  WriteAt(con, 1, 1, "hello");
+  con.SetCursorVisible(false);
+  t.device()->Present();
+  const std::size_t whole = t.Sync();
+  EXPECT_FALSE(t.cursorVisible());
+
+  t.device()->Present();
+  EXPECT_EQ(t.Sync(), 0u) << "nothing changed, nothing sent";
+
+  WriteAt(con, 30, 12, "X");
+  con.GoTo(10, 5);
+  con.SetCursorVisible(true);
+  t.device()->Present();
+  const std::size_t one = t.Sync();
+  EXPECT_LT(one * 20, whole) << one << " bytes for one cell and the cursor";
+  EXPECT_EQ(t.Glyph(30, 12), "X");
+  EXPECT_EQ(t.Row(1).substr(0, 5), "hello");
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_EQ(t.Cursor().col, 9);
+  EXPECT_EQ(t.Cursor().row, 4);
+}
+
+TEST(TerminalDeviceTest, PresentsOnItsOwnWhileTheProgramOnlyPolls) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  Fill(con, 0x70);
+  t.device()->Present();
+  t.Sync();
+  WriteAt(con, 1, 1, "running");
+  // A run at full speed does nothing but poll between steps; within a frame's time or so the
+  // page shows up.
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (t.Row(1).substr(0, 7) != "running" && std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(con.KeyPressed());
+    t.Sync();
+  }
+  EXPECT_EQ(t.Row(1).substr(0, 7), "running");
+}
+
+struct TypedCase {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> keys;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedKeysTest : public testing::TestWithParam<TypedCase> {};
+
+// xterm's sequences, the ones its terminfo entry lists and the ones the device adds.
+TEST_P(TypedKeysTest, ReachTheProgramAsPcKeys) {
+  const TypedCase& c = GetParam();
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  t.Type(c.bytes);
+  std::vector<KeyEvent> got;
+  for (std::size_t i = 0; i < c.keys.size(); ++i) got.push_back(t.device()->ReadKey());
+  EXPECT_EQ(got, c.keys);
+}
+
+constexpr KeyEvent kEnter = Plain(key::kEnter);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedKeysTest,
+    testing::Values(
+        TypedCase{"ApplicationArrows",
+                  "\x1bOA\x1bOB\x1bOC\x1bOD",
+                  {Extended(72), Extended(80), Extended(77), Extended(75)}},
+        TypedCase{"NormalArrows", "\x1b[A\x1b[D\r", {Extended(72), Extended(75), kEnter}},
+        TypedCase{"HomeAndEndInTheirForms",
+                  "\x1bOH\x1b[H\x1b[1~\x1b[7~\x1bOF\x1b[F\x1b[4~\x1b[8~",
+                  {Extended(71), Extended(71), Extended(71), Extended(71), Extended(79),
+                   Extended(79), Extended(79), Extended(79)}},
+        TypedCase{"EditAndPageKeys",
+                  "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[Z",
+                  {Extended(82), Extended(83), Extended(73), Extended(81), Extended(15)}},
+        TypedCase{"CtrlCursorKeys",
+                  "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~\x1bOd",
+                  {Extended(115), Extended(116), Extended(119), Extended(117), Extended(132),
+                   Extended(118), Extended(115)}},
+        TypedCase{"FunctionKeys",
+                  "\x1bOP\x1b[15~\x1b[24~\x1b[1;2P\x1b[24;2~\x1b[15;5~\x1b[1;3P\x1b[21;3~",
+                  {Extended(59), Extended(63), Extended(134), Extended(84), Extended(136),
+                   Extended(98), Extended(104), Extended(113)}},
+        TypedCase{"ControlCharacters",
+                  "\r\t\x7f\x08\x03\x11",
+                  {kEnter, Plain(9), Plain(8), Plain(8), Plain(3), Plain(17)}},
+        TypedCase{"Utf8Letters",
+                  "á\xc3\xb1Ñü€a",
+                  {Plain(160), Plain(164), Plain(165), Plain(129), KeyEvent{}, Plain('a')}},
+        TypedCase{"AltLetterAndDigit",
+                  "\x1b"
+                  "a\r\x1b"
+                  "5\r",
+                  {Extended(30), kEnter, Extended(124), kEnter}},
+        TypedCase{"UnknownSequenceIsOneRefusedKey",
+                  "\x1b[99~\x1b[1;9A\r",
+                  {KeyEvent{}, KeyEvent{}, kEnter}},
+        TypedCase{"EscThenEnter", "\x1b\r", {Plain(key::kEsc), kEnter}},
+        TypedCase{"EscAlone", "\x1b", {Plain(key::kEsc)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  EXPECT_FALSE(con.KeyPressed());
+  t.Type("\x1b");
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (!con.KeyPressed() && std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_TRUE(con.KeyPressed());
+  EXPECT_EQ(con.ReadKey(), key::kEsc);
+  // Keys typed during a delay wait for the next read.
+  t.Type("xy");
+  t.device()->Delay(30);
+  EXPECT_EQ(con.ReadKey(), 'x');
+  EXPECT_EQ(con.ReadKey(), 'y');
+}
+
+TEST(TerminalDeviceTest, ShowsANoticeWhileTooSmallAndThePageAgainAfter) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  Fill(con, 0x70, "top left");
+  WriteAt(con, 1, 25, "bottom row");
+  t.device()->Present();
+  t.Sync();
+
+  // Polls until the emulator shows what `done` looks for.
+  auto pollUntil = [&](auto done) {
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      con.KeyPressed();
+      t.Sync();
+    }
+    return done();
+  };
+  auto screenHas = [&](std::string_view text, int rows, int cols) {
+    for (int y = 1; y <= rows; ++y) {
+      if (t.Row(y, cols).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+
+  t.Resize(60, 20);
+  EXPECT_TRUE(pollUntil([&] { return screenHas("80x25", 20, 60) && screenHas("60x20", 20, 60); }));
+  // Keys typed while nobody can see the page do nothing.
+  t.Type("q");
+  // The byte reaches the terminal's side a moment after it is typed; then the device reads it.
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (t.InputPending() == 0 && std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_TRUE(pollUntil([&] { return t.InputPending() == 0; }));
+
+  t.Resize(100, 30);
+  EXPECT_TRUE(pollUntil([&] { return t.Row(25, 100).starts_with("bottom row"); }));
+  EXPECT_EQ(t.Row(1, 100).substr(0, 8), "top left");
+  EXPECT_FALSE(screenHas("80x25", 30, 100));
+  EXPECT_EQ(t.Row(26, 100), std::string(100, ' '));
+  EXPECT_EQ(Index(t.Cell(81, 1).bg), -1) << "outside the page the terminal keeps its colours";
+  EXPECT_FALSE(con.KeyPressed());
+}
+
+TEST(TerminalDeviceTest, GivesTheTerminalBack) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  {
+    Console con(*t.device());
+    Fill(con, 0x70, "x");
+    con.SetCursorVisible(false);
+    t.device()->Present();
+    t.Sync();
+    EXPECT_TRUE(t.altScreen());
+    EXPECT_FALSE(t.cursorVisible());
+    termios during{};
+    tcgetattr(t.slave(), &during);
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u);
+  }
+  t.device()->Restore();
+  t.Sync();
+  EXPECT_FALSE(t.altScreen());
+  EXPECT_TRUE(t.cursorVisible());
+  termios after{};
+  tcgetattr(t.slave(), &after);
+  EXPECT_EQ(after.c_lflag, t.modesBefore().c_lflag);
+  EXPECT_EQ(after.c_iflag, t.modesBefore().c_iflag);
+  EXPECT_EQ(after.c_oflag, t.modesBefore().c_oflag);
+}
+
+// Exit ends the process, so it runs in a child; this side plays the terminal.
+TEST(TerminalDeviceTest, ExitShowsTheLastScreenGivesTheTerminalBackAndEndsWithTheCode) {
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    TerminalOptions options;
+    options.inFd = slave;
+    options.outFd = slave;
+    options.term = "xterm-256color";
+    std::string error;
+    auto device = TerminalDevice::Open(options, error);
+    if (!device) _exit(100);
+    Console con(*device);
+    Fill(con, 0x07, "the last screen");
+    con.SetCursorVisible(true);
+    device->Exit(3);
+  }
+  close(slave);
+  std::string output;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);  // fails once the child has closed the slave
+    if (n <= 0) break;
+    output.append(buf, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::size_t shown = output.find("the last screen");
+  const std::size_t left = output.rfind("\x1b[?1049l");
+  EXPECT_NE(shown, std::string::npos);
+  ASSERT_NE(left, std::string::npos) << "the alternate screen is left";
+  EXPECT_LT(shown, left);
+  EXPECT_NE(output.rfind("\x1b[?25h"), std::string::npos) << "the cursor is shown";
+  termios after{};
+  tcgetattr(master, &after);  // the slave's modes, as the pseudo-terminal keeps them
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  close(master);
+}
+
+TEST(TerminalDeviceTest, RefusesATerminalItCannotDriveWithAReason) {
+  for (const char* term : {"no-such-terminal", "dumb"}) {
+    PtyTerminal t(term);
+    EXPECT_EQ(t.device(), nullptr) << term;
+    EXPECT_NE(t.error().find(term), std::string::npos) << t.error();
+  }
+}
+
+}  // namespace
+}  // namespace orv
