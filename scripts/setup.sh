@@ -32,5 +32,6 @@ orv_need() {
 
 orv_build_packages=(g++ make cmake pkg-config libncurses-dev)
 orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux)
+orv_fuzz_packages=(clang libclang-rt-14-dev)
 
 orv_jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,8 +1,223 @@
 #include "editor/editor.h"
 
+#include <algorithm>
+
+#include "console/cp437.h"
+#include "console/dialog_box.h"
+#include "console/key_filter.h"
+#include "console/screen.h"
+#include "editor/instruction_entry.h"
+#include "editor/listing.h"
+
 namespace orv {
 
-// Not built yet: the menu bar can already dispatch to it.
-void EditProgram(MachineState& /*m*/) {}
+namespace {
+
+constexpr int16_t kLabelColumn = 13;
+constexpr int16_t kLabelRow = 2;
+constexpr std::string_view kLabel = "Editar";
+constexpr std::string_view kBlankSlot = "              ";  // a whole listing entry
+static_assert(kBlankSlot.size() == kEntryWidth);
+
+// Enter, Esc, the movement and editing keys, and the letter r. Plain letters that share a code
+// with one of the extended keys are taken too, and do nothing.
+constexpr KeySet kEditorKeys = {key::kEnter, key::kEsc,    scan::kHome, scan::kUp,   scan::kPgUp,
+                                scan::kLeft, scan::kRight, scan::kEnd,  scan::kDown, scan::kPgDn,
+                                scan::kIns,  scan::kDel,   'r'};
+
+struct SlotPosition {
+  int16_t column;
+  int16_t row;
+};
+
+// Where instruction `number` of the current page starts: five columns of sixteen slots.
+SlotPosition SlotOf(const MachineState& m, int number) {
+  const int k = number - m.listTop;
+  return {static_cast<int16_t>(15 * (k / 16) + 3), static_cast<int16_t>(k % 16 + 4)};
+}
+
+int16_t PageTopOf(int number) {
+  return static_cast<int16_t>((number - 1) / kListingSlots * kListingSlots + 1);
+}
+
+void Enter(MachineState& m) {
+  const SlotPosition at = SlotOf(m, m.cursor);
+  EnterInstruction(m, at.column, at.row, m.cancelled);
+}
+
+// Down on the program's last instruction: type a new one after it, in the next slot of the page,
+// scrolling the page on by one first when the last instruction fills the page's last slot.
+void Append(MachineState& m, bool scroll) {
+  ++m.cursor;
+  if (scroll) {
+    ++m.listTop;
+    DrawListing(m);
+  }
+  const SlotPosition at = SlotOf(m, m.cursor);
+  EnterInstruction(m, at.column, at.row, m.cancelled);
+  if (m.cancelled) {
+    --m.cursor;
+    WriteAt(m.con, at.column, at.row, kBlankSlot);
+    return;
+  }
+  ++m.count;
+  m.checked = false;
+}
+
+void Insert(MachineState& m, bool& leaveEditor) {
+  InsertSlot(m);
+  Renumber(m, true);
+  DrawListing(m);
+  Enter(m);
+  if (m.cancelled) {
+    // The opened slot goes again and every jump returns to where it pointed.
+    DeleteInstruction(m, leaveEditor);
+    return;
+  }
+  m.checked = false;
+}
+
+void Retype(MachineState& m) {
+  Enter(m);
+  if (!m.cancelled) m.checked = false;
+}
+
+void Down(MachineState& m, int16_t lastShown) {
+  const int pageEnd = m.listTop + kListingSlots - 1;
+  if (m.cursor >= ProgramCapacity) return;
+  if (m.cursor < lastShown) {
+    ++m.cursor;
+  } else if (m.cursor < pageEnd && m.count < ProgramCapacity) {
+    Append(m, false);
+  } else if (m.cursor == m.count && m.cursor == pageEnd) {
+    Append(m, true);
+  } else {
+    ++m.cursor;
+    ++m.listTop;
+    DrawListing(m);
+  }
+}
+
+void NewPage(MachineState& m, int listTop) {
+  m.listTop = static_cast<int16_t>(listTop);
+  ClearWorkArea(m);
+  DrawListing(m);
+  m.cursor = m.listTop;
+}
+
+void ExtendedKey(MachineState& m, uint8_t k, int16_t lastShown, bool& leaveEditor) {
+  switch (k) {
+    case scan::kHome: m.cursor = m.listTop; break;
+    case scan::kEnd: m.cursor = lastShown; break;
+    case scan::kUp:
+      if (m.cursor > m.listTop) {
+        --m.cursor;
+      } else if (m.listTop > 1) {
+        --m.cursor;
+        --m.listTop;
+        DrawListing(m);
+      }
+      break;
+    case scan::kDown: Down(m, lastShown); break;
+    case scan::kLeft:
+      if (m.cursor - 16 >= m.listTop) m.cursor = static_cast<int16_t>(m.cursor - 16);
+      break;
+    case scan::kRight:
+      if (m.cursor + 16 <= lastShown) m.cursor = static_cast<int16_t>(m.cursor + 16);
+      break;
+    case scan::kPgUp:
+      if (m.listTop > 1) NewPage(m, std::max(m.listTop - kListingSlots, 1));
+      break;
+    case scan::kPgDn:
+      if (m.listTop + kListingSlots - 1 < m.count) NewPage(m, m.listTop + kListingSlots);
+      break;
+    case scan::kIns:
+      if (m.count >= ProgramCapacity) {
+        MessageBox(m.con, m.dialogSave, "no más espacio,"_cp437);
+      } else {
+        Insert(m, leaveEditor);
+      }
+      break;
+    case scan::kDel: DeleteInstruction(m, leaveEditor); break;
+    default: break;
+  }
+}
+
+// The program is empty: its first instruction is typed at once. Returns false when the user left
+// that entry with Esc, which leaves the editor too.
+bool EnterFirstInstruction(MachineState& m) {
+  m.cursor = 1;
+  EnterInstruction(m, 3, 4, m.cancelled);
+  if (m.cancelled) {
+    m.cursor = 1;
+    m.count = 0;
+    WriteAt(m.con, 3, 4, "                ");  // 16 spaces
+    return false;
+  }
+  m.count = 1;
+  return true;
+}
+
+}  // namespace
+
+void InsertSlot(MachineState& m) {
+  for (int i = m.count; i >= m.cursor; --i) m.program[i + 1] = m.program[i];
+  ++m.count;
+}
+
+void Renumber(MachineState& m, bool inserting) {
+  for (int i = 1; i <= m.count; ++i) {
+    Instruction& ins = m.program[i];
+    if (ins.op > OpIf) continue;
+    if (inserting) {
+      if (i != m.cursor && ins.target >= m.cursor) ++ins.target;
+    } else {
+      if (ins.target > m.cursor) --ins.target;
+    }
+  }
+}
+
+void DeleteInstruction(MachineState& m, bool& leaveEditor) {
+  if (m.count < 1) return;
+  for (int i = m.cursor; i < m.count; ++i) m.program[i] = m.program[i + 1];
+  if (m.cursor == m.count) --m.cursor;
+  --m.count;
+  Renumber(m, false);
+  // Deleting the last instruction while it was the only one on its page leaves the cursor one
+  // above the page; the page that holds it is shown instead, so the cursor stays on screen.
+  if (m.count > 0 && m.cursor < m.listTop) m.listTop = PageTopOf(m.cursor);
+  DrawListing(m);
+  m.checked = false;
+  if (m.count == 0) leaveEditor = true;
+  m.saved = false;
+}
+
+void EditProgram(MachineState& m) {
+  HighlightColors(m.con);
+  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+  NormalColors(m.con);
+  m.cancelled = false;
+  m.listTop = PageTopOf(m.cursor);
+  DrawListing(m);
+
+  bool leaveEditor = m.count == 0 && !EnterFirstInstruction(m);
+  while (!leaveEditor) {
+    const int16_t lastShown =
+        std::min<int16_t>(m.count, static_cast<int16_t>(m.listTop + kListingSlots - 1));
+    MarkEntry(m, m.cursor, false, kEditorMarker);
+    const KeySet accept = m.alphabet | kEditorKeys;
+    const uint8_t k = ReadKeyIn(m.con, accept, m.extendedKey, false);
+    leaveEditor = !m.extendedKey && k == key::kEsc;
+    MarkEntry(m, m.cursor, true, kEditorMarker);
+    if (m.extendedKey) {
+      ExtendedKey(m, k, lastShown, leaveEditor);
+    } else if (k == key::kEnter) {
+      Retype(m);
+    }
+  }
+
+  NormalColors(m.con);
+  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+}
 
 }  // namespace orv

@@ -1,0 +1,139 @@
+#include "editor/instruction_entry.h"
+
+#include <string>
+
+#include "console/edit_field.h"
+#include "console/key_filter.h"
+#include "console/screen.h"
+#include "editor/listing.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int16_t kTargetFieldLength = 5;
+constexpr std::string_view kBlankField = "     ";
+static_assert(kBlankField.size() == kTargetFieldLength);
+constexpr std::string_view kBlankSlot = "              ";  // a whole listing entry
+static_assert(kBlankSlot.size() == kEntryWidth);
+
+// Esc and the initial of each kind in both cases. Their codes are also the scan codes of Home,
+// Up, PgUp, Ins and a few others, which the prompt takes and passes over in silence.
+constexpr KeySet kKindKeys = KeySet{key::kEsc} | KeySet::Of("GHILRWghilrw");
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+// A plain key of `accept`: extended keys whose scan code happens to be in the set are taken and
+// passed over, so they neither beep nor count.
+uint8_t ReadPlainKey(MachineState& m, KeySet accept) {
+  for (;;) {
+    const uint8_t k = ReadKeyIn(m.con, accept, m.extendedKey, false);
+    if (!m.extendedKey) return k;
+  }
+}
+
+uint8_t ReadSymbol(MachineState& m) { return ReadPlainKey(m, m.symbolSet); }
+
+}  // namespace
+
+std::optional<int16_t> ParseTarget(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;  // no digits at all
+  // The whole number counts: a value is never cut to 16 bits, so stop counting once it is
+  // plainly too large instead of letting it wrap.
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    const int d = DigitValue(text[i]);
+    if (d >= base) return std::nullopt;
+    if (value <= ProgramCapacity) value = value * base + d;
+  }
+  if (negative || value < 1 || value > ProgramCapacity) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+int16_t ReadTarget(MachineState& m) {
+  const int x0 = m.con.WhereX();
+  const int y0 = m.con.WhereY();
+  std::string text;
+  for (;;) {
+    // Esc only leaves the text as it was; either way what the field holds is judged.
+    bool escaped = false;
+    EditField(m.con, text, kTargetFieldLength, escaped);
+    if (const auto target = ParseTarget(text)) return *target;
+    m.con.GoTo(x0, y0);
+    m.con.Write(kBlankField);
+    m.con.GoTo(x0, y0);
+  }
+}
+
+void EnterInstruction(MachineState& m, int16_t column, int16_t row, bool& escaped) {
+  CursorOn(m.con);
+  WriteAt(m.con, column, row, kBlankSlot);
+  m.con.GoTo(column, row);
+  m.con.WriteInt(m.cursor, 4);
+  m.con.Write(' ');
+
+  const uint8_t kind = ReadPlainKey(m, kKindKeys);
+  escaped = kind == key::kEsc;
+  if (escaped) {
+    // An existing instruction is shown again; a new slot keeps its number for the editor to blank.
+    if (m.count > 0 && m.cursor <= m.count) FormatEntry(m, m.cursor, column, row);
+    CursorOff(m.con);
+    return;
+  }
+
+  Instruction& ins = m.program[m.cursor];
+  switch (kind & ~0x20) {  // the upper-case letter
+    case 'I':
+      m.con.Write("if ");
+      ins.op = OpIf;
+      ins.symbol = ReadSymbol(m);
+      m.con.Write(ins.symbol);
+      m.con.Write(' ');
+      ins.target = ReadTarget(m);
+      m.alphabet.Add(ins.symbol);
+      break;
+    case 'G':
+      m.con.Write("goto ");
+      ins.op = OpGoto;
+      ins.target = ReadTarget(m);
+      break;
+    case 'L':
+      m.con.Write("left");
+      ins.op = OpLeft;
+      break;
+    case 'R':
+      m.con.Write("right");
+      ins.op = OpRight;
+      break;
+    case 'H':
+      m.con.Write("halt");
+      ins.op = OpHalt;
+      break;
+    case 'W':
+      m.con.Write("write ");
+      ins.op = OpWrite;
+      ins.symbol = ReadSymbol(m);
+      m.con.Write(ins.symbol);
+      m.alphabet.Add(ins.symbol);
+      break;
+    default: break;
+  }
+  m.saved = false;
+  CursorOff(m.con);
+}
+
+}  // namespace orv

@@ -1,0 +1,109 @@
+#include "files/faulty_file_system.h"
+
+namespace orv {
+
+int FaultyFileSystem::Injected(FileCall call) {
+  ++calls_[static_cast<int>(call)];
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->call != call) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
+    const int error = it->error;
+    if (!it->sticky) faults_.erase(it);
+    return error;
+  }
+  return 0;
+}
+
+namespace {
+
+// A failed open or create hands out no file, as the real layer does.
+FileStatus Refused(FileHandle& file, int error) {
+  file = kNoFile;
+  return FileStatus(error);
+}
+
+}  // namespace
+
+FileStatus FaultyFileSystem::OpenRead(const std::string& path, FileHandle& file) {
+  if (int e = Injected(FileCall::OpenRead)) return Refused(file, e);
+  return inner_.OpenRead(path, file);
+}
+
+FileStatus FaultyFileSystem::OpenReadWrite(const std::string& path, FileHandle& file) {
+  if (int e = Injected(FileCall::OpenReadWrite)) return Refused(file, e);
+  return inner_.OpenReadWrite(path, file);
+}
+
+FileStatus FaultyFileSystem::CreateTemp(const std::string& besidePath, FileHandle& file,
+                                        std::string& tempPath) {
+  if (int e = Injected(FileCall::CreateTemp)) return Refused(file, e);
+  return inner_.CreateTemp(besidePath, file, tempPath);
+}
+
+FileStatus FaultyFileSystem::ReadRecord(FileHandle file, Record& record) {
+  if (int e = Injected(FileCall::ReadRecord)) return FileStatus(e);
+  return inner_.ReadRecord(file, record);
+}
+
+FileStatus FaultyFileSystem::WriteRecord(FileHandle file, const Record& record) {
+  if (int e = Injected(FileCall::WriteRecord)) return FileStatus(e);
+  return inner_.WriteRecord(file, record);
+}
+
+FileStatus FaultyFileSystem::AtEnd(FileHandle file, bool& atEnd) {
+  if (int e = Injected(FileCall::AtEnd)) return FileStatus(e);
+  return inner_.AtEnd(file, atEnd);
+}
+
+FileStatus FaultyFileSystem::GetMode(FileHandle file, unsigned& mode) {
+  if (int e = Injected(FileCall::GetMode)) return FileStatus(e);
+  return inner_.GetMode(file, mode);
+}
+
+FileStatus FaultyFileSystem::SetMode(FileHandle file, unsigned mode) {
+  if (int e = Injected(FileCall::SetMode)) return FileStatus(e);
+  return inner_.SetMode(file, mode);
+}
+
+FileStatus FaultyFileSystem::Sync(FileHandle file) {
+  if (int e = Injected(FileCall::Sync)) return FileStatus(e);
+  return inner_.Sync(file);
+}
+
+// A close that is made to fail still releases the file underneath, as close() does.
+FileStatus FaultyFileSystem::Close(FileHandle file) {
+  const int e = Injected(FileCall::Close);
+  const FileStatus closed = inner_.Close(file);
+  return e ? FileStatus(e) : closed;
+}
+
+FileStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (int e = Injected(FileCall::Rename)) return FileStatus(e);
+  return inner_.Rename(from, to);
+}
+
+FileStatus FaultyFileSystem::Remove(const std::string& path) {
+  if (int e = Injected(FileCall::Remove)) return FileStatus(e);
+  return inner_.Remove(path);
+}
+
+FileStatus FaultyFileSystem::SyncDirectory(const std::string& path) {
+  if (int e = Injected(FileCall::SyncDirectory)) return FileStatus(e);
+  return inner_.SyncDirectory(path);
+}
+
+FileStatus FaultyFileSystem::FindFirst(const std::string& mask, FindState& state,
+                                       std::string& name) {
+  if (int e = Injected(FileCall::FindFirst)) return FileStatus(e);
+  return inner_.FindFirst(mask, state, name);
+}
+
+FileStatus FaultyFileSystem::FindNext(FindState& state, std::string& name) {
+  if (int e = Injected(FileCall::FindNext)) return FileStatus(e);
+  return inner_.FindNext(state, name);
+}
+
+}  // namespace orv

@@ -1,0 +1,116 @@
+#include "files/file_prompts.h"
+
+#include "console/cp437.h"
+#include "console/dialog_box.h"
+#include "console/edit_field.h"
+#include "console/key_filter.h"
+#include "console/screen.h"
+#include "files/dos_mask.h"
+#include "files/file_menu.h"
+#include "files/frame.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int16_t kPromptRow = 14;
+constexpr int16_t kFileNameColumn = 17;
+constexpr int16_t kFileNameLength = 20;
+constexpr int16_t kPathColumn = 12;
+constexpr int16_t kMaskColumn = 18;
+constexpr int16_t kPathLength = 30;  // the mask too
+
+constexpr int16_t kPathItem = 6;
+constexpr int16_t kDirectoryItem = 5;
+
+// The directory box: its inside is columns 35 to 74 of rows 5 to 10, three columns of six names.
+constexpr int16_t kBoxLeft = 34;
+constexpr int16_t kBoxTop = 4;
+constexpr std::size_t kBoxInside = 40;
+constexpr int16_t kNamesLeft = kBoxLeft + 1;
+constexpr int16_t kNamesTop = kBoxTop + 1;
+constexpr int kNamesPerColumn = 6;
+constexpr int kColumnStep = 13;
+constexpr int kColumnsPerPage = 3;
+
+constexpr KeySet kPageKeys = {key::kEnter, key::kEsc};
+
+// The value at (column, 14) of a prompt box just drawn, edited there with the cursor shown.
+void EditInPrompt(MachineState& m, int16_t column, std::string& value, int16_t maxLen,
+                  bool& escaped) {
+  WriteAt(m.con, column, kPromptRow, value);
+  m.con.GoTo(column, kPromptRow);
+  CursorOn(m.con);
+  EditField(m.con, value, maxLen, escaped);
+  CursorOff(m.con);
+}
+
+void DrawDirectoryBox(MachineState& m) {
+  WriteAt(m.con, kBoxLeft, kBoxTop, FrameLine(kFrameTop, kBoxInside + 2));
+  const std::string side = FramedText(std::string(kBoxInside, ' '));
+  for (int16_t r = 1; r <= kNamesPerColumn; ++r) {
+    WriteAt(m.con, kBoxLeft, static_cast<int16_t>(kBoxTop + r), side);
+  }
+  WriteAt(m.con, kBoxLeft, kBoxTop + kNamesPerColumn + 1, FrameLine(kFrameBottom, kBoxInside + 2));
+}
+
+void ClearDirectoryBox(MachineState& m) {
+  m.con.SetWindow(kNamesLeft, kNamesTop, kNamesLeft + static_cast<int>(kBoxInside) - 1,
+                  kNamesTop + kNamesPerColumn - 1);
+  m.con.ClearWindow();
+  FullWindow(m.con);
+}
+
+}  // namespace
+
+void AskFileName(MachineState& m, bool& cancelled) {
+  SaveScreen(m.screenPtr, m.dialogSave);
+  PromptBox(m.con, "File Name :", false);
+  EditInPrompt(m, kFileNameColumn, m.fileName, kFileNameLength, cancelled);
+  RestoreScreen(m.screenPtr, m.dialogSave);
+}
+
+void AskPath(MachineState& m) {
+  m.fileMenuSel = kPathItem;
+  HighlightFileItem(m);
+  SaveScreen(m.screenPtr, m.dialogSave);
+  PromptBox(m.con, "Tray.:", true);
+  bool escaped = false;  // Esc keeps the old path, and nothing more comes of it
+  EditInPrompt(m, kPathColumn, m.pathName, kPathLength, escaped);
+  RestoreScreen(m.screenPtr, m.dialogSave);
+}
+
+void ShowDirectory(MachineState& m, FileSystem& fs) {
+  m.fileMenuSel = kDirectoryItem;
+  HighlightFileItem(m);
+  SaveScreen(m.screenPtr, m.dialogSave);
+  PromptBox(m.con, "Mascara  :", true);
+  bool escaped = false;  // Esc keeps the old mask; the listing follows all the same
+  EditInPrompt(m, kMaskColumn, m.maskName, kPathLength, escaped);
+  DrawDirectoryBox(m);
+  ListDirectory(m, fs, m.maskName);
+  CursorOff(m.con);
+  RestoreScreen(m.screenPtr, m.dialogSave);
+}
+
+void ListDirectory(MachineState& m, FileSystem& fs, std::string mask) {
+  FindState search;
+  std::string name;
+  int row = 0;     // names in the current column
+  int column = 0;  // the current column of the page
+  for (FileStatus found = fs.FindFirst(Cp437ToUtf8(mask), search, name); found.ok();
+       found = fs.FindNext(search, name)) {
+    ++row;
+    WriteAt(m.con, static_cast<int16_t>(kNamesLeft + kColumnStep * column),
+            static_cast<int16_t>(kBoxTop + row), ListingName(name));
+    if (row < kNamesPerColumn) continue;
+    row = 0;
+    if (++column < kColumnsPerPage) continue;
+    column = 0;
+    if (ReadKeyIn(m.con, kPageKeys, m.extendedKey, false) == key::kEsc) return;
+    ClearDirectoryBox(m);
+  }
+  if (row != 0 || column != 0) (void)ReadKeyIn(m.con, kPageKeys, m.extendedKey, false);
+}
+
+}  // namespace orv

@@ -1,0 +1,103 @@
+// The file services the program needs, as one thin layer: open, create, read and write whole
+// 4-byte records, end of file, close, the pieces of a safe save (a temporary file beside the
+// target, flush to disk, rename, permission bits, remove) and a directory search with a mask. Every
+// call reports an error result; nothing above this layer touches the platform's files directly, so
+// tests and the fuzzer can put any failure in its way.
+//
+// Paths are the platform's own (UTF-8); the callers convert the program's CP437 texts first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// The outcome of one call: no error, or the platform's error number.
+class [[nodiscard]] FileStatus {
+ public:
+  constexpr FileStatus() = default;
+  constexpr explicit FileStatus(int error) : error_(error) {}
+  constexpr bool ok() const { return error_ == 0; }
+  constexpr int error() const { return error_; }
+
+ private:
+  int error_ = 0;
+};
+
+constexpr std::size_t kRecordBytes = 4;
+using Record = std::array<uint8_t, kRecordBytes>;
+
+// An open file, as the layer hands it out.
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// What a directory search found, sorted; FindNext walks it.
+struct FindState {
+  std::vector<std::string> names;
+  std::size_t next = 0;
+};
+
+// The calls, by name, so a test can pick the one to fail.
+enum class FileCall {
+  OpenRead,
+  OpenReadWrite,
+  CreateTemp,
+  ReadRecord,
+  WriteRecord,
+  AtEnd,
+  GetMode,
+  SetMode,
+  Sync,
+  Close,
+  Rename,
+  Remove,
+  SyncDirectory,
+  FindFirst,
+  FindNext,
+};
+constexpr int kFileCallCount = static_cast<int>(FileCall::FindNext) + 1;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // An existing ordinary file, for reading only.
+  virtual FileStatus OpenRead(const std::string& path, FileHandle& file) = 0;
+  // An existing ordinary file, for reading and writing: it fails for a file that may not be
+  // written, which is how a save learns that it may not replace it.
+  virtual FileStatus OpenReadWrite(const std::string& path, FileHandle& file) = 0;
+  // A new, empty file with a name of its own in the directory of `besidePath`, with the permission
+  // bits a newly created file gets. Its name goes to `tempPath`.
+  virtual FileStatus CreateTemp(const std::string& besidePath, FileHandle& file,
+                                std::string& tempPath) = 0;
+
+  // One whole record; a file that ends inside the record is an error.
+  virtual FileStatus ReadRecord(FileHandle file, Record& record) = 0;
+  virtual FileStatus WriteRecord(FileHandle file, const Record& record) = 0;
+  virtual FileStatus AtEnd(FileHandle file, bool& atEnd) = 0;
+
+  // The permission bits of an open file.
+  virtual FileStatus GetMode(FileHandle file, unsigned& mode) = 0;
+  virtual FileStatus SetMode(FileHandle file, unsigned mode) = 0;
+  // Everything written so far is on the disk.
+  virtual FileStatus Sync(FileHandle file) = 0;
+  virtual FileStatus Close(FileHandle file) = 0;
+
+  // Puts `from` in the place of `to` in one step.
+  virtual FileStatus Rename(const std::string& from, const std::string& to) = 0;
+  virtual FileStatus Remove(const std::string& path) = 0;
+  // The directory of `path` records its entries on the disk.
+  virtual FileStatus SyncDirectory(const std::string& path) = 0;
+
+  // The ordinary files that match `mask` (a directory part, then a pattern with "*" and "?"),
+  // without names that start with a dot, in name order. The first name goes to `name`; an error
+  // when there is none.
+  virtual FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) = 0;
+  // The next name of the same search; an error when there is no further name.
+  virtual FileStatus FindNext(FindState& state, std::string& name) = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,185 @@
+#include "files/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "files/dos_mask.h"
+
+namespace orv {
+
+namespace {
+
+FileStatus Errno() { return FileStatus(errno != 0 ? errno : EIO); }
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Opens an ordinary file only. O_NONBLOCK keeps a FIFO that happens to carry the name from
+// stopping the program in open(); anything but a regular file is then refused.
+FileStatus OpenRegular(const std::string& path, int flags, FileHandle& file) {
+  file = kNoFile;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return FileStatus(error);
+  }
+  // Reads and writes of an ordinary file never block; the flag only mattered for the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file = fd;
+  return {};
+}
+
+// The bits a file made by creat(name, 0666) would get.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool IsListable(int dirFd, const char* name) {
+  if (name[0] == '.') return false;
+  struct stat st {};
+  return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+FileStatus PosixFileSystem::OpenRead(const std::string& path, FileHandle& file) {
+  return OpenRegular(path, O_RDONLY, file);
+}
+
+FileStatus PosixFileSystem::OpenReadWrite(const std::string& path, FileHandle& file) {
+  return OpenRegular(path, O_RDWR, file);
+}
+
+FileStatus PosixFileSystem::CreateTemp(const std::string& besidePath, FileHandle& file,
+                                       std::string& tempPath) {
+  file = kNoFile;
+  // A dot name, so a directory listing never shows a save in progress or one cut short.
+  const std::string dir = DirectoryOf(besidePath);
+  const std::size_t slash = besidePath.rfind('/');
+  const std::string base = slash == std::string::npos ? besidePath : besidePath.substr(slash + 1);
+  std::string name = dir + "/." + base + ".XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return Errno();
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (::fchmod(fd, NewFileMode()) != 0) {
+    const FileStatus failed = Errno();
+    ::close(fd);
+    ::unlink(name.c_str());
+    return failed;
+  }
+  file = fd;
+  tempPath = std::move(name);
+  return {};
+}
+
+FileStatus PosixFileSystem::ReadRecord(FileHandle file, Record& record) {
+  std::size_t got = 0;
+  while (got < record.size()) {
+    const ssize_t n = ::read(file, record.data() + got, record.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Errno();
+    if (n == 0) return FileStatus(ENODATA);  // the file ends inside the record
+    got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+FileStatus PosixFileSystem::WriteRecord(FileHandle file, const Record& record) {
+  std::size_t put = 0;
+  while (put < record.size()) {
+    const ssize_t n = ::write(file, record.data() + put, record.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Errno();
+    put += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+FileStatus PosixFileSystem::AtEnd(FileHandle file, bool& atEnd) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return Errno();
+  const off_t at = ::lseek(file, 0, SEEK_CUR);
+  if (at < 0) return Errno();
+  atEnd = at >= st.st_size;
+  return {};
+}
+
+FileStatus PosixFileSystem::GetMode(FileHandle file, unsigned& mode) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return Errno();
+  mode = st.st_mode & 07777;
+  return {};
+}
+
+FileStatus PosixFileSystem::SetMode(FileHandle file, unsigned mode) {
+  if (::fchmod(file, static_cast<mode_t>(mode)) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::Sync(FileHandle file) {
+  if (::fsync(file) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::Close(FileHandle file) {
+  // Not retried on EINTR: on Linux the descriptor is gone whatever close() says.
+  if (::close(file) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::SyncDirectory(const std::string& path) {
+  const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  const FileStatus synced = ::fsync(fd) == 0 ? FileStatus() : Errno();
+  ::close(fd);
+  return synced;
+}
+
+FileStatus PosixFileSystem::FindFirst(const std::string& mask, FindState& state,
+                                      std::string& name) {
+  state = {};
+  const MaskParts parts = SplitMask(mask);
+  if (parts.pattern.empty()) return FileStatus(ENOENT);
+  DIR* dir = ::opendir(parts.directory.c_str());
+  if (dir == nullptr) return Errno();
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!MaskMatches(parts.pattern, entry->d_name)) continue;
+    if (IsListable(::dirfd(dir), entry->d_name)) state.names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(state.names.begin(), state.names.end(),
+            [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+  return FindNext(state, name);
+}
+
+FileStatus PosixFileSystem::FindNext(FindState& state, std::string& name) {
+  if (state.next >= state.names.size()) return FileStatus(ENOENT);
+  name = state.names[state.next++];
+  return {};
+}
+
+}  // namespace orv

@@ -1,0 +1,28 @@
+// The file layer over POSIX. It keeps no state: a handle is the file descriptor itself.
+#pragma once
+
+#include "files/file_system.h"
+
+namespace orv {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  FileStatus OpenRead(const std::string& path, FileHandle& file) override;
+  FileStatus OpenReadWrite(const std::string& path, FileHandle& file) override;
+  FileStatus CreateTemp(const std::string& besidePath, FileHandle& file,
+                        std::string& tempPath) override;
+  FileStatus ReadRecord(FileHandle file, Record& record) override;
+  FileStatus WriteRecord(FileHandle file, const Record& record) override;
+  FileStatus AtEnd(FileHandle file, bool& atEnd) override;
+  FileStatus GetMode(FileHandle file, unsigned& mode) override;
+  FileStatus SetMode(FileHandle file, unsigned mode) override;
+  FileStatus Sync(FileHandle file) override;
+  FileStatus Close(FileHandle file) override;
+  FileStatus Rename(const std::string& from, const std::string& to) override;
+  FileStatus Remove(const std::string& path) override;
+  FileStatus SyncDirectory(const std::string& path) override;
+  FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) override;
+  FileStatus FindNext(FindState& state, std::string& name) override;
+};
+
+}  // namespace orv

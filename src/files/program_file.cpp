@@ -1,0 +1,103 @@
+#include "files/program_file.h"
+
+#include <cerrno>
+
+#include "console/cp437.h"
+
+namespace orv {
+
+Record EncodeRecord(const Instruction& in) {
+  const auto target = static_cast<uint16_t>(in.target);
+  return {in.op, in.symbol, static_cast<uint8_t>(target & 0xFF), static_cast<uint8_t>(target >> 8)};
+}
+
+Instruction DecodeRecord(const Record& record) {
+  const auto target = static_cast<uint16_t>(record[2] | (record[3] << 8));
+  return {record[0], record[1], static_cast<int16_t>(target)};
+}
+
+std::string ProgramFilePath(std::string_view pathName, std::string_view fileName) {
+  return Cp437ToUtf8(pathName) + Cp437ToUtf8(fileName) + ".tur";
+}
+
+LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mode, int16_t count,
+                            ProgramTable& workCopy, CharSet& alphabet, int16_t& newCount) {
+  FileHandle file = kNoFile;
+  if (!fs.OpenRead(path, file).ok()) return LoadOutcome::NoSuchFile;
+  alphabet.Clear();
+  int i = mode == LoadMode::Load ? 0 : count;
+  LoadOutcome outcome = LoadOutcome::Loaded;
+  for (;;) {
+    bool atEnd = false;
+    if (!fs.AtEnd(file, atEnd).ok()) {
+      outcome = LoadOutcome::IllegalFormat;
+      break;
+    }
+    if (atEnd) break;
+    // Every slot of the table can be filled, so every program that can be saved loads again.
+    if (++i > ProgramCapacity) {
+      outcome = LoadOutcome::TooBig;
+      break;
+    }
+    Record record{};
+    if (!fs.ReadRecord(file, record).ok()) {
+      outcome = LoadOutcome::IllegalFormat;
+      break;
+    }
+    Instruction in = DecodeRecord(record);
+    if (mode == LoadMode::Append && in.op <= OpIf && in.target + count <= ProgramCapacity) {
+      in.target = static_cast<int16_t>(in.target + count);
+    }
+    if (in.op == OpIf || in.op == OpWrite) alphabet.Add(in.symbol);
+    workCopy[i] = in;
+  }
+  // Everything there is to take from the file has been taken; a failing close changes nothing.
+  (void)fs.Close(file);
+  if (outcome == LoadOutcome::Loaded) newCount = static_cast<int16_t>(i);
+  return outcome;
+}
+
+namespace {
+
+// The records, flushed to the disk and closed; false when any of it failed (the file is closed
+// all the same).
+bool WriteRecords(FileSystem& fs, FileHandle file, const ProgramTable& program, int16_t count,
+                  const unsigned* keepMode) {
+  bool ok = keepMode == nullptr || fs.SetMode(file, *keepMode).ok();
+  for (int i = 1; ok && i <= count; ++i) ok = fs.WriteRecord(file, EncodeRecord(program[i])).ok();
+  ok = ok && fs.Sync(file).ok();
+  // A close can be where a late write error shows, so it counts as part of the writing.
+  return fs.Close(file).ok() && ok;
+}
+
+}  // namespace
+
+SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& path, const ProgramTable& program,
+                             int16_t count) {
+  unsigned oldMode = 0;
+  FileHandle old = kNoFile;
+  const FileStatus opened = fs.OpenReadWrite(path, old);
+  const bool exists = opened.ok();
+  if (exists) {
+    // Only opened to learn that it may be written, and its permission bits.
+    const bool gotMode = fs.GetMode(old, oldMode).ok();
+    (void)fs.Close(old);
+    if (!gotMode) return SaveOutcome::WriteFailed;
+  } else if (opened.error() != ENOENT) {
+    return SaveOutcome::NotCreated;  // there, but not ours to replace
+  }
+
+  FileHandle file = kNoFile;
+  std::string tempPath;
+  if (!fs.CreateTemp(path, file, tempPath).ok()) return SaveOutcome::NotCreated;
+  if (!WriteRecords(fs, file, program, count, exists ? &oldMode : nullptr) ||
+      !fs.Rename(tempPath, path).ok()) {
+    (void)fs.Remove(tempPath);  // best effort; the old file is untouched either way
+    return SaveOutcome::WriteFailed;
+  }
+  // The new file is in place; should the directory not reach the disk now, it will later.
+  (void)fs.SyncDirectory(path);
+  return SaveOutcome::Saved;
+}
+
+}  // namespace orv

@@ -1,0 +1,142 @@
+#include "files/save_load.h"
+
+#include <string>
+
+#include "console/cp437.h"
+#include "console/dialog_box.h"
+#include "console/key_filter.h"
+#include "console/screen.h"
+#include "files/file_menu.h"
+#include "files/file_prompts.h"
+#include "files/frame.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int16_t kLoadItem = 1;
+constexpr int16_t kSaveItem = 2;
+constexpr int16_t kAppendItem = 3;
+
+// The overwrite question, in a narrow prompt box: lower-case answers only, echoed, no way out.
+constexpr int16_t kOverwriteAnswerColumn = 25;
+constexpr int16_t kOverwriteRow = 14;
+constexpr KeySet kOverwriteKeys = KeySet::Of("sn");
+
+// The save question, 34 columns wide from column 20 on rows 5 to 7.
+constexpr int16_t kQuestionLeft = 20;
+constexpr int16_t kQuestionTop = 5;
+constexpr std::size_t kQuestionWidth = 34;
+constexpr std::string_view kQuestionText = "Salvar archivo           ? (s/n)";
+static_assert(kQuestionText.size() == kQuestionWidth - 2);
+constexpr int16_t kQuestionWordColumn = 38;
+constexpr int16_t kQuestionAnswerColumn = 51;  // under the n of "(s/n)"
+constexpr KeySet kQuestionKeys = KeySet{key::kEsc} | KeySet::Of("NSns");
+
+// Whether the user lets an existing file be replaced. The box stays up until the menu bar puts
+// its screen back.
+bool MayOverwrite(MachineState& m) {
+  PromptBox(m.con, std::string("Reescribir: ") + m.fileName, false);
+  WriteAt(m.con, kOverwriteAnswerColumn, kOverwriteRow, "(s/n)? ");
+  CursorOn(m.con);
+  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true);
+  CursorOff(m.con);
+  return answer == 's';
+}
+
+// The file opens for reading and writing only when it exists and may be replaced; a file that is
+// not there or not ours is saved, or refused, without a question.
+bool ExistsWritable(FileSystem& fs, const std::string& path) {
+  FileHandle file = kNoFile;
+  if (!fs.OpenReadWrite(path, file).ok()) return false;
+  (void)fs.Close(file);  // only opened to see that it is there
+  return true;
+}
+
+void ShowLoadFailure(MachineState& m, LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::Loaded: return;
+    case LoadOutcome::NoSuchFile: MessageBox(m.con, m.dialogSave, "no tal archivo,"); return;
+    case LoadOutcome::TooBig: MessageBox(m.con, m.dialogSave, "programa muy grande,"); return;
+    case LoadOutcome::IllegalFormat: MessageBox(m.con, m.dialogSave, "formato ilegal,"); return;
+  }
+}
+
+}  // namespace
+
+void SaveProgram(MachineState& m, FileSystem& fs, bool markItem, bool& closeMenu) {
+  m.fileMenuSel = kSaveItem;
+  if (markItem) HighlightFileItem(m);
+  AskFileName(m, m.cancelled);
+  if (m.cancelled) return;
+  const std::string path = ProgramFilePath(m.pathName, m.fileName);
+  if (ExistsWritable(fs, path) && !MayOverwrite(m)) {
+    closeMenu = true;
+    return;
+  }
+  switch (WriteProgramFile(fs, path, m.program, m.count)) {
+    case SaveOutcome::Saved:
+      m.saved = true;
+      closeMenu = true;
+      return;
+    case SaveOutcome::NotCreated:
+      return;  // a file that may not be written or made ends the save without a word
+    case SaveOutcome::WriteFailed: MessageBox(m.con, m.dialogSave, "error escribiendo ,"); return;
+  }
+}
+
+void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escaped,
+             bool& closeMenu) {
+  SaveScreen(m.screenPtr, m.dialogSave);
+  escaped = false;
+  WriteAt(m.con, kQuestionLeft, kQuestionTop, FrameLine(kFrameTop, kQuestionWidth));
+  WriteAt(m.con, kQuestionLeft, kQuestionTop + 1, FramedText(kQuestionText));
+  WriteAt(m.con, kQuestionLeft, kQuestionTop + 2, FrameLine(kFrameBottom, kQuestionWidth));
+  WriteAt(m.con, kQuestionWordColumn, kQuestionTop + 1, word);
+  m.con.GoTo(kQuestionAnswerColumn, kQuestionTop + 1);
+  CursorOn(m.con);
+  // The extended-key flag is not looked at: Del, whose code is that of S, answers S.
+  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false);
+  CursorOff(m.con);
+  escaped = answer == key::kEsc;
+  RestoreScreen(m.screenPtr, m.dialogSave);
+  if (answer != 'S' && answer != 's') return;
+  m.fileMenuSel = kSaveItem;
+  SaveProgram(m, fs, false, closeMenu);
+}
+
+void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu) {
+  m.cancelled = false;
+  if (mode == LoadMode::Load) {
+    bool escaped = false;
+    if (!m.saved) AskSave(m, fs, m.fileName, escaped, closeMenu);
+    m.fileMenuSel = kLoadItem;
+    if (escaped) return;
+  } else {
+    m.fileMenuSel = kAppendItem;
+  }
+  HighlightFileItem(m);
+  AskFileName(m, m.cancelled);
+  if (m.cancelled) return;
+
+  ProgramTable workCopy = m.program;
+  int16_t newCount = 0;
+  const LoadOutcome outcome = ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), mode,
+                                              m.count, workCopy, m.alphabet, newCount);
+  // An Append counts as a change as soon as it is tried, whether or not the file was there.
+  if (mode == LoadMode::Append) m.saved = false;
+  ShowLoadFailure(m, outcome);
+  if (outcome == LoadOutcome::NoSuchFile) return;
+  closeMenu = true;
+  if (outcome != LoadOutcome::Loaded) {
+    m.cancelled = true;
+    return;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  if (mode == LoadMode::Load) m.saved = true;
+}
+
+}  // namespace orv

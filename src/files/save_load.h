@@ -1,0 +1,28 @@
+// Saving, loading and appending programs from the file pull-down, and the question whether to save
+// first that the commands which discard work put.
+#pragma once
+
+#include <string_view>
+
+#include "files/file_system.h"
+#include "files/program_file.h"
+#include "machine/machine_state.h"
+
+namespace orv {
+
+// Asks for the file name and, for an existing file, whether to overwrite it, then writes the
+// program. `markItem`: run from the pull-down, so "Salvar" shows selected. Sets `closeMenu` when
+// the program was written or the user chose not to overwrite.
+void SaveProgram(MachineState& m, FileSystem& fs, bool markItem, bool& closeMenu);
+
+// "Salvar archivo <word> ? (s/n)": s or S saves first, n or N does not, Esc sets `escaped` so the
+// caller gives up its command.
+void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escaped,
+             bool& closeMenu);
+
+// Load replaces the program by a file's, after offering to save unsaved changes; Append puts the
+// file's instructions behind the program's. A file that is missing, too big or damaged leaves the
+// program as it was. Sets `closeMenu` whenever the file could be opened.
+void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu);
+
+}  // namespace orv

@@ -1,0 +1,89 @@
+// Files from the menu bar of the real program: load a program file, save it under another name,
+// start anew, load the copy back and find the same listing; then "Fin" ends the program with status
+// 0 and gives the terminal back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace orv::e2e {
+namespace {
+
+std::vector<char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The work area inside the main frame, rows 4 to 19.
+std::vector<std::string> Listing(TmuxSession& s) {
+  const auto rows = s.Screen();
+  return {rows.begin() + 3, rows.begin() + 19};
+}
+
+// Empties the file-name field (the cursor starts behind the name) and types `name`.
+void ReplaceName(TmuxSession& s, std::size_t oldLength, std::string_view name) {
+  for (std::size_t i = 0; i < oldLength; ++i) s.SendKeys({"BSpace"});
+  s.Type(name);
+  s.SendKeys({"Enter"});
+}
+
+const std::string kEmptyRow = "║" + std::string(78, ' ') + "║";
+
+TEST(FilesEndToEnd, SaveNewLoadGivesTheSameListingAndFinEndsWithStatusZero) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  // write 1, right, if " " 5, goto 1, halt
+  const std::vector<char> program = {5, '1', 0, 0, 2, 0, 0, 0, 1, ' ',
+                                     5, 0,   0, 0, 1, 0, 4, 0, 0, 0};
+  std::ofstream(s.dir() + "/prog.tur", std::ios::binary).write(program.data(), program.size());
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+  s.SendKeys({"c"});
+  ASSERT_TRUE(s.WaitForText("│File Name : decimal"));
+  ReplaceName(s, 7, "prog");
+  ASSERT_TRUE(s.WaitForRow(8, "║    5 halt")) << s.Row(8);
+  const auto loaded = Listing(s);
+  EXPECT_EQ(loaded[0], "║    1 write 1" + std::string(65, ' ') + "║");
+  EXPECT_EQ(loaded[2], "║    3 if   5" + std::string(66, ' ') + "║");
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(5, "│Salvar    │"));
+  s.SendKeys({"s"});
+  ASSERT_TRUE(s.WaitForText("│File Name : prog "));
+  ReplaceName(s, 4, "copy");
+  ASSERT_TRUE(s.WaitForRow(3, "╔")) << "the pull-down closes after the save";
+  EXPECT_EQ(ReadBytes(s.dir() + "/copy.tur"), program);
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(7, "│Nuevo     │"));
+  s.SendKeys({"n"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(4) == kEmptyRow && s.Row(3).rfind("╔", 0) == 0; }))
+      << s.Row(4);
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+  s.SendKeys({"c"});
+  ASSERT_TRUE(s.WaitForText("│File Name : NoName"));
+  ReplaceName(s, 6, "copy");
+  ASSERT_TRUE(s.WaitUntil([&] { return Listing(s) == loaded; })) << s.Row(4);
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(10, "│Fin       │"));
+  s.SendKeys({"f"});
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.exitStatus(), 0);
+  EXPECT_TRUE(s.SttyFlag("echo")) << s.sttyAfter();
+  EXPECT_TRUE(s.SttyFlag("icanon")) << s.sttyAfter();
+  EXPECT_FALSE(s.alternateScreen());
+  EXPECT_TRUE(s.cursorVisible());
+}
+
+}  // namespace
+}  // namespace orv::e2e

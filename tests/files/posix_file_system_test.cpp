@@ -1,0 +1,98 @@
+#include "files/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  std::vector<std::string> Find(const std::string& mask) {
+    std::vector<std::string> names;
+    FindState state;
+    std::string name;
+    for (FileStatus s = fs.FindFirst(mask, state, name); s.ok(); s = fs.FindNext(state, name))
+      names.push_back(name);
+    return names;
+  }
+  test::TempDir dir;
+  PosixFileSystem fs;
+};
+
+TEST_F(PosixFileSystemTest, FindListsOrdinaryMatchingFilesInNameOrder) {
+  for (const char* n : {"b.tur", "A.TUR", "c.txt", ".hidden.tur", "ab.tur"}) dir.Write(n, {});
+  std::filesystem::create_directory(dir.path() / "sub.tur");
+  std::filesystem::create_symlink(dir / "b.tur", dir.path() / "link.tur");
+  std::filesystem::create_symlink(dir / "gone", dir.path() / "dangling.tur");
+  EXPECT_EQ(Find(dir / "*.tur"),
+            (std::vector<std::string>{"A.TUR", "ab.tur", "b.tur", "link.tur"}));
+  EXPECT_EQ(Find(dir / "?.*"), (std::vector<std::string>{"A.TUR", "b.tur", "c.txt"}));
+}
+
+TEST_F(PosixFileSystemTest, FindFindsNothingForAnEmptyMaskADirectoryOrAMissingDirectory) {
+  std::filesystem::create_directory(dir.path() / "sub");
+  for (const std::string& mask :
+       {std::string(), dir / "sub", dir / "", dir / "none/*.tur", dir / "*.tur"}) {
+    FindState state;
+    std::string name;
+    EXPECT_FALSE(fs.FindFirst(mask, state, name).ok()) << mask;
+  }
+}
+
+TEST_F(PosixFileSystemTest, OpensOrdinaryFilesOnly) {
+  FileHandle f = kNoFile;
+  EXPECT_EQ(fs.OpenRead(dir / "missing.tur", f).error(), ENOENT);
+  std::filesystem::create_directory(dir.path() / "d.tur");
+  EXPECT_FALSE(fs.OpenRead(dir / "d.tur", f).ok());
+  ASSERT_EQ(::mkfifo((dir / "p.tur").c_str(), 0600), 0);
+  EXPECT_FALSE(fs.OpenRead(dir / "p.tur", f).ok()) << "a FIFO neither blocks nor opens";
+  EXPECT_FALSE(fs.OpenReadWrite(dir / "p.tur", f).ok());
+  EXPECT_EQ(f, kNoFile);
+}
+
+TEST_F(PosixFileSystemTest, ReadsWholeRecordsToTheEnd) {
+  dir.Write("x.tur", {1, 2, 3, 4, 5, 6});
+  FileHandle f = kNoFile;
+  ASSERT_TRUE(fs.OpenRead(dir / "x.tur", f).ok());
+  bool atEnd = true;
+  Record r{};
+  ASSERT_TRUE(fs.AtEnd(f, atEnd).ok());
+  EXPECT_FALSE(atEnd);
+  ASSERT_TRUE(fs.ReadRecord(f, r).ok());
+  EXPECT_EQ(r, (Record{1, 2, 3, 4}));
+  ASSERT_TRUE(fs.AtEnd(f, atEnd).ok());
+  EXPECT_FALSE(atEnd);
+  EXPECT_FALSE(fs.ReadRecord(f, r).ok()) << "two bytes are not a record";
+  ASSERT_TRUE(fs.AtEnd(f, atEnd).ok());
+  EXPECT_TRUE(atEnd);
+  EXPECT_TRUE(fs.Close(f).ok());
+}
+
+TEST_F(PosixFileSystemTest, TempFileIsHiddenBesideTheTargetWithTheUsualMode) {
+  FileHandle f = kNoFile;
+  std::string temp;
+  ASSERT_TRUE(fs.CreateTemp(dir / "prog.tur", f, temp).ok());
+  EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path());
+  EXPECT_EQ(std::filesystem::path(temp).filename().string()[0], '.');
+  unsigned mode = 0;
+  ASSERT_TRUE(fs.GetMode(f, mode).ok());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode, 0666u & ~mask);
+  ASSERT_TRUE(fs.WriteRecord(f, {9, 8, 7, 6}).ok());
+  ASSERT_TRUE(fs.Sync(f).ok());
+  ASSERT_TRUE(fs.Close(f).ok());
+  ASSERT_TRUE(fs.Rename(temp, dir / "prog.tur").ok());
+  EXPECT_TRUE(fs.SyncDirectory(dir / "prog.tur").ok());
+  EXPECT_EQ(dir.Read("prog.tur"), (std::vector<uint8_t>{9, 8, 7, 6}));
+  EXPECT_TRUE(fs.Remove(dir / "prog.tur").ok());
+  EXPECT_FALSE(fs.Remove(dir / "prog.tur").ok());
+}
+
+}  // namespace
+}  // namespace orv

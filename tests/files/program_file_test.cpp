@@ -1,0 +1,242 @@
+#include "files/program_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "console/cp437.h"
+#include "file_rig.h"
+#include "files/faulty_file_system.h"
+#include "files/posix_file_system.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+using test::Records;
+
+TEST(RecordTest, LittleEndianTargetAndEveryField) {
+  EXPECT_EQ(EncodeRecord({OpGoto, 'x', 7}), (Record{0, 'x', 7, 0}));
+  EXPECT_EQ(EncodeRecord({OpIf, '1', 2999}), (Record{1, '1', 0xB7, 0x0B}));
+  EXPECT_EQ(EncodeRecord({OpWrite, 0xA4, -2}), (Record{5, 0xA4, 0xFE, 0xFF}));
+  for (const Instruction in :
+       {Instruction{OpGoto, 'x', 7}, Instruction{9, 0xFF, -32768}, Instruction{OpHalt, 0, 32767}}) {
+    const Instruction back = DecodeRecord(EncodeRecord(in));
+    EXPECT_EQ(back.op, in.op);
+    EXPECT_EQ(back.symbol, in.symbol);
+    EXPECT_EQ(back.target, in.target);
+  }
+}
+
+TEST(ProgramFilePathTest, JoinsAsTheyStandInUtf8) {
+  EXPECT_EQ(ProgramFilePath("", "decimal"), "decimal.tur");
+  EXPECT_EQ(ProgramFilePath("progs/", "x"), "progs/x.tur");
+  EXPECT_EQ(ProgramFilePath("progs", "x"), "progsx.tur");
+  EXPECT_EQ(ProgramFilePath("", "año"_cp437), "año.tur");
+}
+
+class ProgramFileTest : public testing::Test {
+ protected:
+  LoadOutcome Read(const std::string& name, LoadMode mode = LoadMode::Load, int16_t count = 0) {
+    return ReadProgramFile(faulty, dir / name, mode, count, *work, alphabet, newCount);
+  }
+  SaveOutcome Write(const std::string& name) {
+    return WriteProgramFile(faulty, dir / name, *program, count);
+  }
+  // The directory holds exactly these names: no temporary file was left behind.
+  void ExpectOnly(std::vector<std::string> names) {
+    auto found = dir.Names();
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(found, names);
+  }
+
+  test::TempDir dir;
+  PosixFileSystem posix;
+  FaultyFileSystem faulty{posix};
+  std::unique_ptr<ProgramTable> program = std::make_unique<ProgramTable>();
+  std::unique_ptr<ProgramTable> work = std::make_unique<ProgramTable>();
+  int16_t count = 0;
+  CharSet alphabet{' '};
+  int16_t newCount = -1;
+};
+
+TEST_F(ProgramFileTest, SaveThenLoadGivesTheSameTable) {
+  (*program)[1] = {OpWrite, 'a', 0x1234};
+  (*program)[2] = {OpIf, 'b', 1};
+  (*program)[3] = {OpGoto, 'z', 7};
+  (*program)[4] = {OpHalt, 0, 0};
+  count = 4;
+  ASSERT_EQ(Write("p.tur"), SaveOutcome::Saved);
+  const auto bytes = dir.Read("p.tur");
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12),
+            (std::vector<uint8_t>{0, 'z', 7, 0}));
+  ASSERT_EQ(Read("p.tur"), LoadOutcome::Loaded);
+  EXPECT_EQ(newCount, 4);
+  EXPECT_TRUE(std::equal(program->begin() + 1, program->begin() + 5, work->begin() + 1,
+                         test::SameInstruction));
+  EXPECT_EQ(alphabet, (CharSet{'a', 'b'})) << "only the file's ifs and writes, not even the space";
+  ExpectOnly({"p.tur"});
+}
+
+TEST_F(ProgramFileTest, EmptyProgramIsAnEmptyFile) {
+  ASSERT_EQ(Write("e.tur"), SaveOutcome::Saved);
+  EXPECT_TRUE(dir.Read("e.tur").empty());
+  ASSERT_EQ(Read("e.tur"), LoadOutcome::Loaded);
+  EXPECT_EQ(newCount, 0);
+  EXPECT_TRUE(alphabet.Empty());
+}
+
+TEST_F(ProgramFileTest, LoadJudgesTheFileByItsLength) {
+  struct Case {
+    std::size_t bytes;
+    LoadOutcome outcome;
+  };
+  const Case cases[] = {
+      {0, LoadOutcome::Loaded},
+      {4 * 2999, LoadOutcome::Loaded},  // a full table loads again
+      {4 * 3000, LoadOutcome::TooBig},
+      {4 * 5000, LoadOutcome::TooBig},
+      {4 * 10 + 3, LoadOutcome::IllegalFormat},
+      {1, LoadOutcome::IllegalFormat},
+  };
+  for (const Case& c : cases) {
+    auto bytes = Records(3000 + 2000);
+    bytes.resize(c.bytes);
+    dir.Write("f.tur", bytes);
+    newCount = -1;
+    EXPECT_EQ(Read("f.tur"), c.outcome) << c.bytes;
+    EXPECT_EQ(newCount, c.outcome == LoadOutcome::Loaded ? int16_t(c.bytes / 4) : -1) << c.bytes;
+  }
+}
+
+TEST_F(ProgramFileTest, MissingFileLeavesTheAlphabet) {
+  EXPECT_EQ(Read("none.tur"), LoadOutcome::NoSuchFile);
+  EXPECT_EQ(alphabet, CharSet{' '});
+}
+
+TEST_F(ProgramFileTest, LoadOpensForReadingOnly) {
+  dir.Write("ro.tur", Records(2));
+  std::filesystem::permissions(dir / "ro.tur", std::filesystem::perms::owner_read);
+  EXPECT_EQ(Read("ro.tur"), LoadOutcome::Loaded);
+  EXPECT_EQ(faulty.Calls(FileCall::OpenRead), 1);
+  EXPECT_EQ(faulty.Calls(FileCall::OpenReadWrite), 0);
+  faulty.Fail(FileCall::OpenRead, 0, EACCES);
+  EXPECT_EQ(Read("ro.tur"), LoadOutcome::NoSuchFile) << "a file that cannot be read";
+}
+
+TEST_F(ProgramFileTest, ReadFailuresAreIllegalFormat) {
+  dir.Write("f.tur", Records(5));
+  faulty.Fail(FileCall::ReadRecord, 2);
+  EXPECT_EQ(Read("f.tur"), LoadOutcome::IllegalFormat);
+  faulty.Fail(FileCall::AtEnd, 3);
+  EXPECT_EQ(Read("f.tur"), LoadOutcome::IllegalFormat);
+  faulty.Fail(FileCall::Close);
+  EXPECT_EQ(Read("f.tur"), LoadOutcome::Loaded) << "everything was read before the close";
+  EXPECT_EQ(faulty.Calls(FileCall::Close), faulty.Calls(FileCall::OpenRead)) << "always closed";
+}
+
+TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
+  std::vector<uint8_t> file;
+  for (Record r : {Record{OpGoto, 'q', 3, 0}, Record{OpGoto, 0, 0xB7, 0x0B} /* 2999 */,
+                   Record{OpWrite, 'a', 77, 0}, Record{OpIf, 'b', 1, 0}, Record{OpLeft, 'c', 5, 0},
+                   Record{9, 'd', 4, 0}})
+    file.insert(file.end(), r.begin(), r.end());
+  dir.Write("a.tur", file);
+  for (int i = 1; i <= 10; ++i) (*work)[i] = {OpHalt, 'h', static_cast<int16_t>(i)};
+  ASSERT_EQ(Read("a.tur", LoadMode::Append, 10), LoadOutcome::Loaded);
+  EXPECT_EQ(newCount, 16);
+  EXPECT_EQ((*work)[10].target, 10) << "the old program stays as it was";
+  EXPECT_EQ((*work)[11].target, 13);
+  EXPECT_EQ((*work)[11].symbol, 'q');
+  EXPECT_EQ((*work)[12].target, 2999) << "2999 + 10 is past the table";
+  EXPECT_EQ((*work)[13].target, 77) << "a write's unused target is kept as read";
+  EXPECT_EQ((*work)[14].target, 11);
+  EXPECT_EQ((*work)[15].target, 5);
+  EXPECT_EQ((*work)[16].op, 9) << "an unknown op is taken as it comes";
+  EXPECT_EQ(alphabet, (CharSet{'a', 'b'}));
+}
+
+TEST_F(ProgramFileTest, AppendFillsTheTableToTheLastSlot) {
+  dir.Write("k.tur", Records(999));
+  EXPECT_EQ(Read("k.tur", LoadMode::Append, 2000), LoadOutcome::Loaded);
+  EXPECT_EQ(newCount, 2999);
+  dir.Write("k.tur", Records(1000));
+  newCount = -1;
+  EXPECT_EQ(Read("k.tur", LoadMode::Append, 2000), LoadOutcome::TooBig);
+  EXPECT_EQ(newCount, -1);
+}
+
+// Every way the writing can fail ends with the old file exactly as it was and no stray file.
+TEST_F(ProgramFileTest, FailedSaveKeepsTheOldFile) {
+  struct Case {
+    FileCall call;
+    int skip;
+  };
+  const Case cases[] = {
+      {FileCall::WriteRecord, 0}, {FileCall::WriteRecord, 50}, {FileCall::SetMode, 0},
+      {FileCall::Sync, 0},        {FileCall::Close, 1},        {FileCall::Rename, 0},
+      {FileCall::GetMode, 0},
+  };
+  const auto old = Records(3, {OpLeft, 'o', 1, 2});
+  count = 100;
+  for (int i = 1; i <= count; ++i) (*program)[i] = {OpWrite, 'n', 0};
+  for (const Case& c : cases) {
+    dir.Write("p.tur", old);
+    faulty.Fail(c.call, c.skip);
+    EXPECT_EQ(Write("p.tur"), SaveOutcome::WriteFailed) << static_cast<int>(c.call);
+    EXPECT_EQ(dir.Read("p.tur"), old) << static_cast<int>(c.call);
+    ExpectOnly({"p.tur"});
+  }
+}
+
+TEST_F(ProgramFileTest, FileThatCannotBeMadeOrReplacedIsNotCreated) {
+  count = 1;
+  const auto old = Records(2);
+  dir.Write("p.tur", old);
+  faulty.Fail(FileCall::OpenReadWrite, 0, EACCES);  // as for a file that may not be written
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::NotCreated);
+  EXPECT_EQ(faulty.Calls(FileCall::CreateTemp), 0);
+  faulty.Fail(FileCall::CreateTemp, 0, EACCES);  // as for a directory that may not be written
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::NotCreated);
+  EXPECT_EQ(dir.Read("p.tur"), old);
+  EXPECT_EQ(Write("none/p.tur"), SaveOutcome::NotCreated);
+  ExpectOnly({"p.tur"});
+}
+
+TEST_F(ProgramFileTest, ReadOnlyFileOnDiskIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file; the injected case covers it";
+  dir.Write("p.tur", Records(2));
+  ::chmod((dir / "p.tur").c_str(), 0444);
+  count = 1;
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::NotCreated);
+  EXPECT_EQ(dir.Read("p.tur"), Records(2));
+}
+
+TEST_F(ProgramFileTest, SaveKeepsThePermissionBits) {
+  dir.Write("p.tur", Records(2));
+  ::chmod((dir / "p.tur").c_str(), 0640);
+  count = 1;
+  ASSERT_EQ(Write("p.tur"), SaveOutcome::Saved);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "p.tur").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_size, 4);
+}
+
+TEST_F(ProgramFileTest, SaveSurvivesAFailedDirectoryFlushOrCleanup) {
+  count = 1;
+  faulty.Fail(FileCall::SyncDirectory);
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::Saved) << "the file is in place already";
+  faulty.Fail(FileCall::Rename);
+  faulty.Fail(FileCall::Remove);
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::WriteFailed);
+}
+
+}  // namespace
+}  // namespace orv

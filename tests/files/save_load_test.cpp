@@ -1,0 +1,208 @@
+#include "files/save_load.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "file_rig.h"
+
+namespace orv {
+namespace {
+
+using test::FileRig;
+using test::MakeFileRig;
+
+using test::Records;
+
+class SaveLoadTest : public testing::Test {
+ protected:
+  bool ProgramIs(const std::vector<Instruction>& expected) const {
+    if (r->m.count != static_cast<int16_t>(expected.size())) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (!test::SameInstruction(r->m.program[i + 1], expected[i])) return false;
+    return true;
+  }
+  std::unique_ptr<FileRig> r = MakeFileRig();
+};
+
+TEST_F(SaveLoadTest, SaveThenLoadGivesTheSameTable) {
+  const std::vector<Instruction> program = {
+      {OpWrite, 'a', 0}, {OpGoto, 'q', 7}, {OpIf, 'b', 1}, {OpHalt, 0, 0}};
+  r->SetProgram(program);
+  r->m.saved = false;
+  r->dev.Type("S");
+  r->Name("prog");
+  r->Menu();
+  EXPECT_TRUE(r->dev.Showed(14, "│File Name : decimal"));
+  const auto bytes = r->dir.Read("prog.tur");
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8),
+            (std::vector<uint8_t>{0, 'q', 7, 0}))
+      << "goto 7 keeps the symbol byte the slot held";
+  EXPECT_TRUE(r->m.saved);
+  EXPECT_EQ(r->m.fileName, "prog");
+  EXPECT_EQ(r->m.fileMenuSel, 2);
+
+  r->SetProgram({{OpLeft, 0, 0}});
+  r->m.cursor = 9;
+  r->m.checked = true;
+  r->m.saved = true;
+  r->dev.Type("c").Key(key::kEnter);  // the name just used is offered
+  r->Menu();
+  EXPECT_TRUE(ProgramIs(program));
+  EXPECT_EQ(r->m.cursor, 1);
+  EXPECT_FALSE(r->m.checked);
+  EXPECT_TRUE(r->m.saved);
+  EXPECT_EQ(r->m.alphabet, (CharSet{'a', 'b'}));
+  EXPECT_EQ(r->MenuSaveCells(3, 5, 14), "   2 goto 7   ") << "the new listing under the menu";
+}
+
+TEST_F(SaveLoadTest, OverwriteQuestionTakesLowerCaseOnly) {
+  const auto old = Records(3);
+  for (const char answer : {'n', 's'}) {
+    r->dir.Write("prog.tur", old);
+    r->SetProgram({{OpHalt, 0, 0}});
+    r->dev.Type("S");
+    r->Name("prog").Type("SN").Key(key::kEsc).Key(answer);
+    const int beeps = r->dev.beeps();
+    r->Menu();
+    EXPECT_EQ(r->dev.beeps() - beeps, 3) << "S, N and Esc are refused";
+    EXPECT_EQ(test::CellsText(r->m.con.screen(), 4, 14, 29),
+              std::string("│Reescribir: prog    (s/n)? ") + answer)
+        << "the answer is echoed, and the box stays until the menu bar's restore";
+    EXPECT_EQ(r->dir.Read("prog.tur").size(), answer == 's' ? 4u : 12u);
+    EXPECT_EQ(r->dev.KeysLeft(), 0u) << "the menu closed on either answer";
+  }
+}
+
+TEST_F(SaveLoadTest, LoadAsksToSaveUnderTheFileNameAndEscEndsIt) {
+  r->SetProgram({{OpHalt, 0, 0}});
+  r->m.saved = false;
+  r->dev.Type("C").Key(key::kEsc).Key(key::kEsc);
+  r->Menu();
+  EXPECT_TRUE(r->dev.Showed(6, "│Salvar archivo   decimal ? (s/n)│"));
+  EXPECT_FALSE(r->dev.Showed(14, "File Name")) << "Esc ends the load at once";
+  EXPECT_TRUE(ProgramIs({{OpHalt, 0, 0}}));
+  EXPECT_FALSE(r->m.saved);
+  EXPECT_EQ(r->m.fileMenuSel, 1);
+}
+
+TEST_F(SaveLoadTest, LoadAfterNGoesOnAndAMissingFileKeepsTheMenuOpen) {
+  r->SetProgram({{OpHalt, 0, 0}});
+  r->m.saved = false;
+  r->dev.Type("C").Type("n");
+  r->Name("none").Key(key::kEnter).Key(key::kEsc);
+  r->Menu();
+  EXPECT_TRUE(r->dev.Showed(14, "│no tal archivo,<RETURN> para  continuar"));
+  EXPECT_TRUE(ProgramIs({{OpHalt, 0, 0}}));
+  EXPECT_FALSE(r->m.cancelled);
+  EXPECT_EQ(r->dev.KeysLeft(), 0u) << "the last Esc closed the still open menu";
+}
+
+TEST_F(SaveLoadTest, AppendMovesTargetsAndNeverAsksToSave) {
+  std::vector<uint8_t> file;
+  for (Record rec : {Record{OpGoto, 0, 3, 0}, Record{OpGoto, 0, 0xB7, 0x0B}})
+    file.insert(file.end(), rec.begin(), rec.end());
+  r->dir.Write("a.tur", file);
+  r->SetProgram(std::vector<Instruction>(10, {OpRight, 0, 0}));
+  r->m.saved = false;
+  r->dev.Type("A");
+  r->Name("a");
+  r->Menu();
+  EXPECT_FALSE(r->dev.Showed(6, "Salvar archivo"));
+  EXPECT_EQ(r->m.count, 12);
+  EXPECT_EQ(r->m.program[11].target, 13);
+  EXPECT_EQ(r->m.program[12].target, 2999);
+  EXPECT_FALSE(r->m.saved);
+  EXPECT_EQ(r->m.fileMenuSel, 3);
+  EXPECT_EQ(r->MenuSaveCells(3, 15, 14), "  12 goto 2999") << "the listing under the menu";
+}
+
+TEST_F(SaveLoadTest, LoadTakesAFullTableAndRefusesMore) {
+  struct Case {
+    std::size_t bytes;
+    const char* message;  // nullptr: it loads
+  };
+  const Case cases[] = {
+      {4 * 2999, nullptr},
+      {4 * 3000, "programa muy grande,"},
+      {4 * 7 + 1, "formato ilegal,"},
+  };
+  for (const Case& c : cases) {
+    auto bytes = Records(3000, {OpWrite, 'w', 0, 0});
+    bytes.resize(c.bytes);
+    r->dir.Write("big.tur", bytes);
+    r->SetProgram({{OpHalt, 0, 0}});
+    r->dev.waits.clear();
+    r->dev.Type("C");
+    r->Name("big");
+    if (c.message) r->dev.Key(key::kEnter);
+    r->Menu();
+    EXPECT_EQ(r->dev.KeysLeft(), 0u) << c.bytes << ": the menu closes either way";
+    if (!c.message) {
+      EXPECT_EQ(r->m.count, 2999);
+      continue;
+    }
+    EXPECT_TRUE(r->dev.Showed(14, c.message)) << c.bytes;
+    EXPECT_TRUE(ProgramIs({{OpHalt, 0, 0}})) << c.bytes;
+    EXPECT_TRUE(r->m.cancelled);
+  }
+}
+
+TEST_F(SaveLoadTest, WriteFailureHalfwayLeavesTheOldFile) {
+  const auto old = Records(3, {OpLeft, 'o', 0, 0});
+  r->dir.Write("prog.tur", old);
+  r->SetProgram(std::vector<Instruction>(100, {OpWrite, 'n', 0}));
+  r->m.saved = false;
+  r->fs.Fail(FileCall::WriteRecord, 50, ENOSPC);
+  r->dev.Type("S");
+  r->Name("prog").Type("s").Key(key::kEnter).Key(key::kEsc);
+  r->Menu();
+  EXPECT_TRUE(r->dev.Showed(14, "│error escribiendo ,<RETURN> para  continuar"));
+  EXPECT_EQ(r->dir.Read("prog.tur"), old);
+  EXPECT_EQ(r->dir.Names(), std::vector<std::string>{"prog.tur"}) << "no temporary file left";
+  EXPECT_FALSE(r->m.saved);
+  EXPECT_EQ(r->dev.KeysLeft(), 0u) << "the menu stayed open for the last Esc";
+}
+
+TEST_F(SaveLoadTest, FileThatMayNotBeWrittenEndsTheSaveWithoutAWord) {
+  const auto old = Records(2);
+  r->dir.Write("prog.tur", old);
+  r->SetProgram({{OpHalt, 0, 0}});
+  r->m.saved = false;
+  r->fs.Fail(FileCall::OpenReadWrite, 0, EACCES, true);  // as a read-only file, even for root
+  r->dev.Type("S");
+  r->Name("prog").Key(key::kEsc);
+  r->Menu();
+  EXPECT_FALSE(r->dev.Showed(14, "Reescribir"));
+  EXPECT_EQ(r->dir.Read("prog.tur"), old);
+  EXPECT_FALSE(r->m.saved);
+  EXPECT_EQ(r->dev.KeysLeft(), 0u);
+}
+
+TEST_F(SaveLoadTest, ReadOnlyFileLoads) {
+  r->dir.Write("ro.tur", Records(2));
+  ::chmod((r->dir / "ro.tur").c_str(), 0444);
+  r->dev.Type("C");
+  r->Name("ro");
+  r->Menu();
+  EXPECT_EQ(r->m.count, 2);
+  EXPECT_EQ(r->fs.Calls(FileCall::OpenReadWrite), 0) << "Load opens for reading only";
+}
+
+TEST_F(SaveLoadTest, EscAtTheFileNameChangesNothing) {
+  r->SetProgram({{OpHalt, 0, 0}});
+  for (const char command : {'S', 'C', 'A'}) {
+    r->dev.Key(command).Type("xy").Key(key::kEsc).Key(key::kEsc);
+    r->Menu();
+    EXPECT_EQ(r->m.fileName, "decimal") << command;
+    EXPECT_TRUE(r->m.cancelled) << command;
+    EXPECT_TRUE(ProgramIs({{OpHalt, 0, 0}})) << command;
+    EXPECT_TRUE(r->m.saved) << command;
+    EXPECT_EQ(r->dev.KeysLeft(), 0u) << command;
+  }
+  EXPECT_TRUE(r->dir.Names().empty());
+}
+
+}  // namespace
+}  // namespace orv
