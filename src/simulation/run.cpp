@@ -60,7 +60,7 @@ uint8_t TurnKey(MachineState& m) {
 }
 
 void RunLoop(MachineState& m) {
-  // Neither can change while the program runs: no menu is open meanwhile.
+  // The speed cannot change while the program runs: no menu is open meanwhile.
   const int pauseMs = (kTopSpeed - m.speed) * kPausePerSpeedMs;
   do {
     const uint8_t key = TurnKey(m);
