@@ -41,14 +41,6 @@ void Console::ClearToEndOfLine() {
   }
 }
 
-void Console::GoTo(int x, int y) {
-  const int ax = winX1_ + x - 1;
-  const int ay = winY1_ + y - 1;
-  if (x < 1 || y < 1 || ax > winX2_ || ay > winY2_) return;
-  screen_.cursorX = ax;
-  screen_.cursorY = ay;
-}
-
 void Console::ScrollUp() {
   for (int y = winY1_; y < winY2_; ++y) {
     std::copy_n(&screen_.page[Screen::Offset(winX1_, y + 1)], 2 * (winX2_ - winX1_ + 1),
@@ -68,7 +60,7 @@ void Console::LineFeed() {
   }
 }
 
-void Console::Write(uint8_t ch) {
+void Console::WriteAndWrap(uint8_t ch) {
   switch (ch) {
     case 8:
       if (screen_.cursorX > winX1_) --screen_.cursorX;
@@ -89,10 +81,6 @@ void Console::Write(uint8_t ch) {
     screen_.cursorX = winX1_;
     LineFeed();
   }
-}
-
-void Console::Write(std::string_view text) {
-  for (char c : text) Write(static_cast<uint8_t>(c));
 }
 
 void Console::WriteInt(long value, int width) {

@@ -27,7 +27,13 @@ class Console {
   void ClearWindow();
   void ClearToEndOfLine();
   // Window-relative; a cell outside the window is ignored.
-  void GoTo(int x, int y);
+  void GoTo(int x, int y) {
+    const int ax = winX1_ + x - 1;
+    const int ay = winY1_ + y - 1;
+    if (x < 1 || y < 1 || ax > winX2_ || ay > winY2_) return;
+    screen_.cursorX = ax;
+    screen_.cursorY = ay;
+  }
   int WhereX() const { return screen_.cursorX - winX1_ + 1; }
   int WhereY() const { return screen_.cursorY - winY1_ + 1; }
 
@@ -35,8 +41,26 @@ class Console {
   void TextBackground(int c) { attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((c & 7) << 4)); }
   uint8_t Attribute() const { return attr_; }
 
-  void Write(uint8_t ch);
-  void Write(std::string_view text);
+  // Inline for the common case, a glyph that leaves the cursor on its row: a run at full speed
+  // writes a handful of single cells per step.
+  void Write(uint8_t ch) {
+    // Everything is read before the cell is written: a store to the page's bytes could alias any
+    // of these fields, and would make the compiler read them again.
+    const int x = screen_.cursorX;
+    const int y = screen_.cursorY;
+    const uint8_t attr = attr_;
+    if (IsControl(ch) || x >= winX2_) {
+      WriteAndWrap(ch);
+      return;
+    }
+    screen_.cursorX = x + 1;
+    uint8_t* cell = &screen_.page[Screen::Offset(x, y)];
+    cell[0] = ch;
+    cell[1] = attr;
+  }
+  void Write(std::string_view text) {
+    for (char c : text) Write(static_cast<uint8_t>(c));
+  }
   // Right-aligned in `width` columns; a longer number is written whole.
   void WriteInt(long value, int width = 0);
   void WriteLine();
@@ -60,6 +84,9 @@ class Console {
   Window window() const { return {winX1_, winY1_, winX2_, winY2_}; }
 
  private:
+  static constexpr bool IsControl(uint8_t ch) { return ch == 8 || ch == 10 || ch == 13; }
+  // A control byte, or a glyph in the window's last column.
+  void WriteAndWrap(uint8_t ch);
   void LineFeed();
   void ScrollUp();
 

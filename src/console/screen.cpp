@@ -24,12 +24,6 @@ void CursorOff(Console& con) { con.SetCursorVisible(false); }
 
 void FullWindow(Console& con) { con.SetWindow(1, 1, kScreenCols, kScreenRows); }
 
-void WriteAt(Console& con, int16_t x, int16_t y, std::string_view text) {
-  if (x <= 0 || y <= 0 || x >= 81 || y >= 26) return;
-  con.GoTo(x, y);
-  con.Write(text);
-}
-
 void SaveScreen(const uint8_t* screenPtr, ScreenImage& image) {
   std::memcpy(image.data(), screenPtr, image.size());
 }

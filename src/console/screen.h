@@ -35,7 +35,11 @@ void FullWindow(Console& con);
 
 // Writes `text` from (x, y) by the console's write rules (it is not cut at column 80), unless the
 // position lies off the screen, in which case nothing happens and the cursor stays.
-void WriteAt(Console& con, int16_t x, int16_t y, std::string_view text);
+inline void WriteAt(Console& con, int16_t x, int16_t y, std::string_view text) {
+  if (x <= 0 || y <= 0 || x >= 81 || y >= 26) return;
+  con.GoTo(x, y);
+  con.Write(text);
+}
 
 void SaveScreen(const uint8_t* screenPtr, ScreenImage& image);
 void RestoreScreen(uint8_t* screenPtr, const ScreenImage& image);

@@ -6,25 +6,13 @@
 
 namespace orv {
 
+using namespace listing_layout;
+
 namespace {
 
-constexpr int kSlotsPerColumn = 16;
-constexpr int kColumnPitch = 15;
-constexpr int kFirstEntryColumn = 3;
-constexpr int kFirstRow = 4;
 constexpr int kLastRow = kFirstRow + kSlotsPerColumn - 1;
 constexpr std::string_view kBlankSlot = "              ";
 static_assert(kBlankSlot.size() == kEntryWidth);
-
-struct SlotPlace {
-  int16_t column;  // the entry's first column; its marker stands one to the left
-  int16_t row;
-};
-
-constexpr SlotPlace PlaceOf(int k) {
-  return {static_cast<int16_t>(kColumnPitch * (k / kSlotsPerColumn) + kFirstEntryColumn),
-          static_cast<int16_t>(k % kSlotsPerColumn + kFirstRow)};
-}
 
 void AppendNumber(std::string& out, int value, std::size_t width = 0) {
   char digits[8];
@@ -87,15 +75,6 @@ void DrawListing(MachineState& m) {
 
 void FormatEntry(MachineState& m, int16_t number, int16_t column, int16_t row) {
   WriteAt(m.con, column, row, SlotText(number, m.program[number]));
-}
-
-void MarkEntry(MachineState& m, int16_t number, bool erase, uint8_t glyph) {
-  const int k = number - m.listTop;
-  // An instruction off the page has no slot, and its place would fall on the frame.
-  if (k < 0 || k >= kListingSlots) return;
-  const SlotPlace at = PlaceOf(k);
-  const uint8_t mark = erase ? uint8_t{' '} : glyph;
-  WriteAt(m.con, static_cast<int16_t>(at.column - 1), at.row, OneChar(mark));
 }
 
 void ClearWorkArea(MachineState& m) {

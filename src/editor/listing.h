@@ -12,6 +12,27 @@ constexpr uint8_t kEditorMarker = 0x1A;  // →
 constexpr uint8_t kRunMarker = 0x10;     // ►
 constexpr int kEntryWidth = 14;
 
+// The page's geometry, kept in a namespace of its own so that other files' names do not meet it.
+namespace listing_layout {
+
+constexpr int kSlotsPerColumn = 16;
+constexpr int kColumnPitch = 15;
+constexpr int kFirstEntryColumn = 3;
+constexpr int kFirstRow = 4;
+
+struct SlotPlace {
+  int16_t column;  // the entry's first column; its marker stands one to the left
+  int16_t row;
+};
+
+// Where slot k of the page (0..79) stands on the screen.
+constexpr SlotPlace PlaceOf(int k) {
+  return {static_cast<int16_t>(kColumnPitch * (k / kSlotsPerColumn) + kFirstEntryColumn),
+          static_cast<int16_t>(k % kSlotsPerColumn + kFirstRow)};
+}
+
+}  // namespace listing_layout
+
 // The words of one instruction as the listing shows them, in CP437: its number right-aligned in
 // four columns, then its kind ("  12 goto 7", "   3 if a 9", "2999 write x"). Not padded.
 std::string EntryText(int16_t number, const Instruction& ins);
@@ -23,7 +44,15 @@ void DrawListing(MachineState& m);
 // The slot text of instruction `number` at (column, row), whatever count is.
 void FormatEntry(MachineState& m, int16_t number, int16_t column, int16_t row);
 // Writes `glyph`, or a space when `erase`, left of the slot of `number`, which must be on the page.
-void MarkEntry(MachineState& m, int16_t number, bool erase, uint8_t glyph);
+// Inline: a run moves the marker after every step.
+inline void MarkEntry(MachineState& m, int16_t number, bool erase, uint8_t glyph) {
+  const int k = number - m.listTop;
+  // An instruction off the page has no slot, and its place would fall on the frame.
+  if (k < 0 || k >= kListingSlots) return;
+  const listing_layout::SlotPlace at = listing_layout::PlaceOf(k);
+  const uint8_t mark = erase ? uint8_t{' '} : glyph;
+  WriteAt(m.con, static_cast<int16_t>(at.column - 1), at.row, OneChar(mark));
+}
 // Blanks the inside of the main frame, rows 4 to 19, in normal colours.
 void ClearWorkArea(MachineState& m);
 

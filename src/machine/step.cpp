@@ -8,16 +8,6 @@
 
 namespace orv {
 
-void Step(MachineState& m, int16_t& pc) {
-  assert(pc >= 1 && pc <= ProgramCapacity);
-  WriteAt(m.con, m.headColumn, kHeadRow, " ");
-  const int16_t before = m.head;
-  if (StepCore(m.program, m.tape, m.head, pc)) m.stopRun = true;
-  // The head moved by at most one cell; leaving the view puts the column at -1 or 81 until the
-  // caller's UpdateTapeView scrolls it.
-  m.headColumn = static_cast<int16_t>(m.headColumn + 2 * (m.head - before));
-}
-
 void CheckProgram(MachineState& m) {
   m.alphabet = CharSet{' '};
   m.jumpError = false;

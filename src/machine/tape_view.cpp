@@ -6,9 +6,12 @@ namespace orv {
 
 namespace {
 
-constexpr auto kTapeTop = "─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬"_cp437;
-constexpr auto kTapeCells = " │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │"_cp437;
-constexpr auto kTapeBottom = "─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴"_cp437;
+constexpr auto kTapeTop =
+    "─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬─┬"_cp437;
+constexpr auto kTapeCells =
+    " │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │ │"_cp437;
+constexpr auto kTapeBottom =
+    "─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴─┴"_cp437;
 static_assert(kTapeTop.size() == 80 && kTapeCells.size() == 80 && kTapeBottom.size() == 80);
 
 // The 40 cells of the view from tape cell `first`.
@@ -30,19 +33,18 @@ void DrawTapeFrame(MachineState& m) {
 
 void RedrawTape(MachineState& m) { DrawCellsFrom(m, m.tapeLeft); }
 
-void UpdateTapeView(MachineState& m) {
+// The head has just left the view by one cell: the view follows it by one cell, and the head
+// stands in its first or last column.
+void ScrollTapeView(MachineState& m) {
   if (m.headColumn < 1) {
     DrawCellsFrom(m, m.head);
     m.headColumn = 1;
     --m.tapeLeft;
-  } else if (m.headColumn > 80) {
+  } else {
     DrawCellsFrom(m, m.head - (kTapeViewCells - 1));
     m.headColumn = 79;
     ++m.tapeLeft;
-  } else {
-    WriteAt(m.con, m.headColumn, kTapeRow, OneChar(m.tape[m.head]));
   }
-  WriteAt(m.con, m.headColumn, kHeadRow, OneChar(kHeadMarker));
 }
 
 }  // namespace orv

@@ -16,6 +16,15 @@ void DrawTapeFrame(MachineState& m);
 void RedrawTape(MachineState& m);
 // After the head moved by at most one cell out of the view or its cell changed: scrolls the view
 // by one cell when needed, draws the head's cell and the head marker.
-void UpdateTapeView(MachineState& m);
+// Inline for the common case, a head inside the view: a run calls it after every step.
+void ScrollTapeView(MachineState& m);
+inline void UpdateTapeView(MachineState& m) {
+  if (m.headColumn < 1 || m.headColumn > 80) {
+    ScrollTapeView(m);
+  } else {
+    WriteAt(m.con, m.headColumn, kTapeRow, OneChar(m.tape[m.head]));
+  }
+  WriteAt(m.con, m.headColumn, kHeadRow, OneChar(kHeadMarker));
+}
 
 }  // namespace orv

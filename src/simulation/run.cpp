@@ -1,8 +1,112 @@
 #include "simulation/run.h"
 
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/dialog_box.h"
+#include "console/key_filter.h"
+#include "editor/editor.h"
+#include "editor/listing.h"
+#include "machine/step.h"
+#include "machine/tape_view.h"
+
 namespace orv {
 
-// Not built yet: the menu bar can already dispatch to it.
-void RunProgram(MachineState& /*m*/) {}
+namespace {
+
+// The command's label on the menu bar, highlighted while the program runs.
+constexpr int16_t kLabelColumn = 23;
+constexpr int16_t kLabelRow = 2;
+constexpr std::string_view kLabel = "Correr";
+
+constexpr auto kOffTheTape = "Fuera de la cinta, "_cp437;
+constexpr auto kHalted = "HALT,"_cp437;
+constexpr auto kNoHalt = "no hay instrucción HALT,"_cp437;
+
+// In trace mode each turn waits for one of these: Enter steps, Esc ends the run.
+constexpr KeySet kTraceKeys = {key::kEnter, key::kEsc};
+
+// Each speed below the top one adds this much pause after every step.
+constexpr int kPausePerSpeedMs = 30;
+constexpr int kTopSpeed = 4;
+
+// The page of 80 instructions that holds `pc`, from its first instruction.
+int16_t PageTop(int16_t pc) {
+  return static_cast<int16_t>((pc - 1) / kListingSlots * kListingSlots + 1);
+}
+
+// Step stopped the machine on instruction pc (a halt, or a move off the tape): show where and why,
+// then start the next run from the top.
+void ReportStop(MachineState& m) {
+  MarkEntry(m, m.pc, false, kRunMarker);
+  UpdateTapeView(m);
+  const uint8_t op = m.program[m.pc].op;
+  if (op == OpRight || op == OpLeft) {
+    MessageBox(m.con, m.dialogSave, kOffTheTape);
+  } else if (op == OpHalt) {
+    MessageBox(m.con, m.dialogSave, kHalted);
+  }
+  MarkEntry(m, m.pc, true, kRunMarker);
+  m.pc = 1;
+}
+
+// The key of this turn: one character that was already waiting (an extended key gives its two
+// halves on two turns), or in trace mode a fresh Enter or Esc. 0 when there is none.
+uint8_t TurnKey(MachineState& m) {
+  uint8_t key = 0;
+  if (m.con.KeyPressed()) key = m.con.ReadKey();
+  if (m.traceOn) key = ReadKeyIn(m.con, kTraceKeys, m.extendedKey, false);
+  return key;
+}
+
+void RunLoop(MachineState& m) {
+  // The speed cannot change while the program runs: no menu is open meanwhile.
+  const int pauseMs = (kTopSpeed - m.speed) * kPausePerSpeedMs;
+  do {
+    const uint8_t key = TurnKey(m);
+    MarkEntry(m, m.pc, true, kRunMarker);
+    m.stopRun = key == key::kEsc || m.pc > m.count;
+    if (m.stopRun) return;
+    Step(m, m.pc);
+    if (m.stopRun) ReportStop(m);
+    UpdateTapeView(m);
+    if (m.pc < m.listTop || m.pc > m.listTop + (kListingSlots - 1)) {
+      m.listTop = m.pc;
+      DrawListing(m);
+    }
+    if (!m.stopRun) MarkEntry(m, m.pc, false, kRunMarker);
+    // No call at all at the top speed: a delay is a moment the terminal shows the screen.
+    if (pauseMs > 0) m.con.Delay(pauseMs);
+  } while (!m.stopRun);
+}
+
+}  // namespace
+
+void RunProgram(MachineState& m) {
+  if (m.count == 0) return;
+  if (!m.checked) {
+    CheckProgram(m);
+    if (m.jumpError) {
+      EditProgram(m);
+      return;
+    }
+  }
+  HighlightColors(m.con);
+  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+  NormalColors(m.con);
+  UpdateTapeView(m);
+  m.listTop = PageTop(m.pc);
+  DrawListing(m);
+  MarkEntry(m, m.pc, false, kRunMarker);
+
+  RunLoop(m);
+
+  if (m.pc > m.count) {
+    MessageBox(m.con, m.dialogSave, kNoHalt);
+    m.pc = 1;
+  }
+  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+  DrawListing(m);
+}
 
 }  // namespace orv

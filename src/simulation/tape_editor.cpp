@@ -1,8 +1,107 @@
 #include "simulation/tape_editor.h"
 
+#include <array>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/key_filter.h"
+#include "machine/tape_view.h"
+
 namespace orv {
 
-// Not built yet: the menu bar can already dispatch to it.
-void ModifyTape(MachineState& /*m*/) {}
+namespace {
+
+// The command's label on the menu bar, highlighted while it works.
+constexpr int16_t kLabelColumn = 32;
+constexpr int16_t kLabelRow = 2;
+constexpr std::string_view kLabel = "Modificar cinta";
+
+constexpr int16_t kHelpColumn = 4;
+constexpr int16_t kHelpTop = 12;
+constexpr auto kHelpTopLine = "┌─────────────────────────────────────────────────┐"_cp437;
+constexpr auto kHelpMove = "│ use ←→ para mover cabeza lectora-escritora      │"_cp437;
+constexpr auto kHelpCentre = "│ use ↓↑ para mover cabeza al centro de la cinta  │"_cp437;
+constexpr auto kHelpEnds = "│ home, end - para ir a los extremos. <ESC>-fin   │"_cp437;
+constexpr auto kHelpBottomLine = "└─────────────────────────────────────────────────┘"_cp437;
+constexpr std::array<std::string_view, 5> kHelpBox = {kHelpTopLine, kHelpMove, kHelpCentre,
+                                                      kHelpEnds, kHelpBottomLine};
+static_assert(kHelpBox[0].size() == 51 && kHelpBox[1].size() == 51 && kHelpBox[2].size() == 51 &&
+              kHelpBox[3].size() == 51 && kHelpBox[4].size() == 51);
+
+// Esc and the six keys that move the head. Plain and extended keys share the set, so the letters
+// G, H, K, M, O and P come in with them and are written like any symbol.
+constexpr KeySet kMoveKeys = {key::kEsc,    scan::kHome, scan::kUp,  scan::kLeft,
+                              scan::kRight, scan::kEnd,  scan::kDown};
+
+// Where the main menu's restore will put the character of cell (x, y).
+uint8_t& SavedChar(MachineState& m, int x, int y) { return m.menuSave[CellOffset(x, y)]; }
+
+void MoveHead(MachineState& m, uint8_t scanCode) {
+  switch (scanCode) {
+    case scan::kRight:
+      if (m.head < TapeCapacity) {
+        ++m.head;
+        m.headColumn += 2;
+      }
+      return;
+    case scan::kLeft:
+      if (m.head > 1) {
+        --m.head;
+        m.headColumn -= 2;
+      }
+      return;
+    case scan::kUp:
+    case scan::kDown:
+      // Cell 499, one left of where a reset puts the head; the view is the reset's all the same.
+      m.head = 499;
+      m.headColumn = 39;
+      m.tapeLeft = 480;
+      RedrawTape(m);
+      return;
+    case scan::kHome:
+      // One cell right of the view's true place: UpdateTapeView scrolls it onto cells 1 to 40.
+      m.head = 1;
+      m.headColumn = -1;
+      m.tapeLeft = 2;
+      return;
+    case scan::kEnd:
+      m.head = TapeCapacity;
+      m.headColumn = 81;
+      m.tapeLeft = 960;
+      return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+void ModifyTape(MachineState& m) {
+  HighlightColors(m.con);
+  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+  NormalColors(m.con);
+  for (int i = 0; i < static_cast<int>(kHelpBox.size()); ++i) {
+    WriteAt(m.con, kHelpColumn, static_cast<int16_t>(kHelpTop + i), kHelpBox[i]);
+  }
+  WriteAt(m.con, m.headColumn, kHeadRow, OneChar(kHeadMarker));
+  SavedChar(m, m.headColumn, kHeadRow) = ' ';
+
+  const KeySet accept = kMoveKeys | m.alphabet;
+  uint8_t key = 0;
+  do {
+    key = ReadKeyIn(m.con, accept, m.extendedKey, false);
+    WriteAt(m.con, m.headColumn, kHeadRow, " ");
+    if (m.extendedKey) {
+      MoveHead(m, key);
+    } else if (key != key::kEsc) {
+      m.tape[m.head] = key;
+      SavedChar(m, m.headColumn, kTapeRow) = key;
+    }
+    UpdateTapeView(m);
+  } while (m.extendedKey || key != key::kEsc);
+
+  SavedChar(m, m.headColumn, kHeadRow) = kHeadMarker;
+  // Written back with a capital C; the main menu's restore brings the bar's own label back at once.
+  WriteAt(m.con, kLabelColumn, kLabelRow, "Modificar Cinta");
+}
 
 }  // namespace orv

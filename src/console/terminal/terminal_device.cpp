@@ -29,6 +29,10 @@ namespace {
 constexpr int kEscDelayMs = 25;                 // an Esc alone is known for one after this long
 constexpr int64_t kPollIntervalNs = 2'000'000;  // how often a key poll really looks at the input
 constexpr int64_t kFrameNs = 16'000'000;        // at most about 60 presents a second otherwise
+// Polls that follow each other with no wait between them (a run at full speed, a few tens of
+// nanoseconds apart) read the clock only once in this many: even a user-space clock read costs as
+// much as a whole step of the machine. Any wait puts the next poll back on the clock.
+constexpr int kPollsPerClockRead = 16;
 constexpr int kPageCells = kScreenCols * kScreenRows;
 
 // A clock read that stays in user space (the vDSO), cheap enough for every step of a run.
@@ -183,6 +187,7 @@ struct TerminalDevice::Impl {
   std::vector<std::string> fallbackNames;
   std::deque<KeyEvent> keys;
   int64_t lastPoll = 0;
+  int pollsUntilClock = 0;  // the next poll reads the clock when this runs out
   int64_t lastPresent = 0;
   bool soundOn = false;
 
@@ -509,6 +514,7 @@ void TerminalDevice::Attach(const Screen& screen) {
 }
 
 KeyEvent TerminalDevice::ReadKey() {
+  impl_->pollsUntilClock = 0;
   while (impl_->keys.empty()) {
     impl_->Present();
     impl_->Gather(true);
@@ -520,6 +526,8 @@ KeyEvent TerminalDevice::ReadKey() {
 
 bool TerminalDevice::KeyWaiting() {
   if (!impl_->keys.empty()) return true;
+  if (--impl_->pollsUntilClock > 0) return false;
+  impl_->pollsUntilClock = kPollsPerClockRead;
   const int64_t now = CoarseNowNs();
   if (now - impl_->lastPoll < kPollIntervalNs) return false;
   impl_->lastPoll = now;
@@ -537,6 +545,7 @@ void TerminalDevice::Sound(int /*hz*/) {
 void TerminalDevice::NoSound() { impl_->soundOn = false; }
 
 void TerminalDevice::Delay(int ms) {
+  impl_->pollsUntilClock = 0;
   if (ms <= 0) {
     impl_->PresentIfDue(CoarseNowNs());
     return;
