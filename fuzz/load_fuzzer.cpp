@@ -64,6 +64,7 @@ class MemoryFile final : public FileSystem {
   FileStatus SyncDirectory(const std::string&) override { return Unused(); }
   FileStatus FindFirst(const std::string&, FindState&, std::string&) override { return Unused(); }
   FileStatus FindNext(FindState&, std::string&) override { return Unused(); }
+  FileStatus ResolveLink(const std::string&, std::string&) override { return Unused(); }
 
  private:
   bool Mine(FileHandle file) const { return open_ && file == 3; }

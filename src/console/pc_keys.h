@@ -22,6 +22,11 @@ constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
 
+// A hotkey is typed in either case: a to z become A to Z, every other code stays.
+constexpr uint8_t Upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
 }  // namespace key
 
 namespace scan {
@@ -66,7 +71,8 @@ constexpr uint8_t AltF(int n) {
   return static_cast<uint8_t>(n <= 10 ? kAltF1 + n - 1 : 139 + n - 11);
 }
 
-// Alt with a letter, a digit or one of - = [ ] ; ' ` \ , . / ; 0 when the character has no Alt code.
+// Alt with a letter, a digit or one of - = [ ] ; ' ` \ , . / ; 0 when the character has no Alt
+// code.
 constexpr uint8_t Alt(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   constexpr const char* kTop = "QWERTYUIOP";

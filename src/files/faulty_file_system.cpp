@@ -106,4 +106,9 @@ FileStatus FaultyFileSystem::FindNext(FindState& state, std::string& name) {
   return inner_.FindNext(state, name);
 }
 
+FileStatus FaultyFileSystem::ResolveLink(const std::string& path, std::string& resolved) {
+  if (int e = Injected(FileCall::ResolveLink)) return FileStatus(e);
+  return inner_.ResolveLink(path, resolved);
+}
+
 }  // namespace orv

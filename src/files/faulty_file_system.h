@@ -39,6 +39,7 @@ class FaultyFileSystem final : public FileSystem {
   FileStatus SyncDirectory(const std::string& path) override;
   FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) override;
   FileStatus FindNext(FindState& state, std::string& name) override;
+  FileStatus ResolveLink(const std::string& path, std::string& resolved) override;
 
  private:
   struct Fault {

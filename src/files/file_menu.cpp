@@ -42,10 +42,6 @@ static_assert(kItems[0].label.size() == kLabelWidth && kItems[4].label.size() ==
 // Up and Down.
 constexpr KeySet kMenuKeys = KeySet{key::kEnter, key::kEsc} | KeySet::Of("ACDFHNPSTacdfnst");
 
-constexpr uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 void DrawPullDown(MachineState& m) {
   WriteAt(m.con, 1, kPullDownTop, FrameLine(kFrameTop, kLabelWidth + 2));
   for (int16_t i = 1; i <= kFileMenuItems; ++i) {
@@ -79,7 +75,7 @@ void RunKey(MachineState& m, FileSystem& fs, uint8_t key, bool& closeMenu) {
     return;
   }
   for (int16_t i = 1; i <= kFileMenuItems; ++i) {
-    if (static_cast<uint8_t>(kItems[i - 1].hotkey) == Upper(key))
+    if (static_cast<uint8_t>(kItems[i - 1].hotkey) == key::Upper(key))
       RunItem(m, fs, static_cast<Item>(i), closeMenu);
   }
 }

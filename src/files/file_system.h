@@ -57,8 +57,9 @@ enum class FileCall {
   SyncDirectory,
   FindFirst,
   FindNext,
+  ResolveLink,
 };
-constexpr int kFileCallCount = static_cast<int>(FileCall::FindNext) + 1;
+constexpr int kFileCallCount = static_cast<int>(FileCall::ResolveLink) + 1;
 
 class FileSystem {
  public:
@@ -98,6 +99,10 @@ class FileSystem {
   virtual FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) = 0;
   // The next name of the same search; an error when there is no further name.
   virtual FileStatus FindNext(FindState& state, std::string& name) = 0;
+
+  // The file that `path` names in the end: for a symbolic link the file it points to, so that a
+  // save replaces that file and keeps the link; otherwise `path` itself.
+  virtual FileStatus ResolveLink(const std::string& path, std::string& resolved) = 0;
 };
 
 }  // namespace orv

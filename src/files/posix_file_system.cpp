@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "files/dos_mask.h"
 
@@ -179,6 +180,18 @@ FileStatus PosixFileSystem::FindFirst(const std::string& mask, FindState& state,
 FileStatus PosixFileSystem::FindNext(FindState& state, std::string& name) {
   if (state.next >= state.names.size()) return FileStatus(ENOENT);
   name = state.names[state.next++];
+  return {};
+}
+
+FileStatus PosixFileSystem::ResolveLink(const std::string& path, std::string& resolved) {
+  resolved = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return Errno();
+  if (!S_ISLNK(st.st_mode)) return {};
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return Errno();  // a link to nowhere: the save replaces the link itself
+  resolved = real;
+  std::free(real);
   return {};
 }
 

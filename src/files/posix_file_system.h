@@ -23,6 +23,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus SyncDirectory(const std::string& path) override;
   FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) override;
   FileStatus FindNext(FindState& state, std::string& name) override;
+  FileStatus ResolveLink(const std::string& path, std::string& resolved) override;
 };
 
 }  // namespace orv

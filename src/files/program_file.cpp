@@ -72,8 +72,12 @@ bool WriteRecords(FileSystem& fs, FileHandle file, const ProgramTable& program, 
 
 }  // namespace
 
-SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& path, const ProgramTable& program,
+SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const ProgramTable& program,
                              int16_t count) {
+  // Through a symbolic link the file it names is replaced and the link stays; when the name does
+  // not resolve, it is used as it stands.
+  std::string path;
+  if (!fs.ResolveLink(name, path).ok()) path = name;
   unsigned oldMode = 0;
   FileHandle old = kNoFile;
   const FileStatus opened = fs.OpenReadWrite(path, old);

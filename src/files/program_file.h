@@ -48,7 +48,8 @@ enum class SaveOutcome {
 // Writes instructions 1..count to `path` without ever putting the old file at risk: the records go
 // to a new file in the same directory, which is flushed to the disk and only then renamed over the
 // old one, taking over its permission bits. An existing file that may not be written is left alone.
-SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& path, const ProgramTable& program,
+// Saving through a symbolic link replaces the file it points to and keeps the link.
+SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const ProgramTable& program,
                              int16_t count);
 
 }  // namespace orv

@@ -45,7 +45,8 @@ void RunItem(MachineState& m, const MenuCommands& commands, int item) {
 
 }  // namespace
 
-const MenuCommands kMenuCommands = {FileMenu, EditProgram, RunProgram, ModifyTape, OptionsMenu, ShowHelp};
+const MenuCommands kMenuCommands = {FileMenu,   EditProgram, RunProgram,
+                                    ModifyTape, OptionsMenu, ShowHelp};
 
 void DrawMenuLabel(MachineState& m) {
   const MenuItem& it = kItems[m.mainSel - 1];
@@ -65,7 +66,7 @@ void MainMenu(MachineState& m, const MenuCommands& commands) {
     return;
   }
 
-  const uint8_t u = (key >= 'a' && key <= 'z') ? static_cast<uint8_t>(key - 'a' + 'A') : key;
+  const uint8_t u = key::Upper(key);
   if (u == 'M') WriteAt(m.con, m.headColumn, kHeadRow, " ");  // the saved image holds no marker
   if (u == key::kEnter) {
     RunItem(m, commands, m.mainSel);

@@ -53,10 +53,6 @@ constexpr KeySet kDialogKeys = KeySet{key::kEnter, key::kEsc} | KeySet::Of("1234
 
 constexpr bool IsSpeedDigit(uint8_t c) { return c >= '1' && c <= '4'; }
 
-constexpr uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 void WriteTraceMark(MachineState& m) {
   WriteAt(m.con, kTraceMarkColumn, kTraceMarkRow, m.traceOn ? kTraceMark.view() : " ");
 }
@@ -92,7 +88,7 @@ void RunKey(MachineState& m, uint8_t key) {
       RunItem(m, static_cast<Item>(m.optionsSel));
     return;
   }
-  const uint8_t u = Upper(key);
+  const uint8_t u = key::Upper(key);
   for (int16_t i = 1; i <= kOptionsItems; ++i) {
     if (static_cast<uint8_t>(kHotkeys[i - 1]) == u) RunItem(m, static_cast<Item>(i));
   }

@@ -229,6 +229,20 @@ TEST_F(ProgramFileTest, SaveKeepsThePermissionBits) {
   EXPECT_EQ(st.st_size, 4);
 }
 
+TEST_F(ProgramFileTest, SaveThroughALinkReplacesTheFileItNames) {
+  ASSERT_EQ(::mkdir((dir / "keep").c_str(), 0755), 0);
+  dir.Write("keep/p.tur", Records(3));
+  ASSERT_EQ(::symlink("keep/p.tur", (dir / "link.tur").c_str()), 0);
+  count = 1;
+  ASSERT_EQ(Write("link.tur"), SaveOutcome::Saved);
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "link.tur").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  ASSERT_EQ(::stat((dir / "keep/p.tur").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4) << "the file it names holds the new program";
+  ExpectOnly({"keep", "link.tur"});
+}
+
 TEST_F(ProgramFileTest, SaveSurvivesAFailedDirectoryFlushOrCleanup) {
   count = 1;
   faulty.Fail(FileCall::SyncDirectory);
