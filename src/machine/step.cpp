@@ -16,7 +16,7 @@ void CheckProgram(MachineState& m) {
     ++i;
     const Instruction& ins = m.program[i];
     if (ins.op == OpIf || ins.op == OpWrite) m.alphabet.Add(ins.symbol);
-    if (ins.op <= OpIf && (ins.target < 1 || ins.target > m.count)) m.jumpError = true;
+    if (JumpsOutside(ins, m.count)) m.jumpError = true;
   }
   if (m.jumpError) {
     // The editor opens on the faulty instruction; the program counter is left alone.

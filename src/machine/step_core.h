@@ -8,6 +8,12 @@
 
 namespace orv {
 
+// The program check's rule for jumps: a goto or an if must name one of the program's own
+// instructions. The check before a run and the command-line runner both judge targets by it.
+constexpr bool JumpsOutside(const Instruction& ins, int16_t count) {
+  return ins.op <= OpIf && (ins.target < 1 || ins.target > count);
+}
+
 // Executes program[pc] against the tape and the head. Returns true when the machine stops: a
 // halt (pc stays on it) or a move off either end of the tape (nothing changes). Any op outside
 // the known kinds changes nothing, so a run repeats it until the user stops it.

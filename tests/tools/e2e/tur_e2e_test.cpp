@@ -1,0 +1,99 @@
+// The way a new user works with tur and the simulator together: load the decimal counter of the
+// examples under the simulator's default file name and run it; then write a program as text,
+// assemble it and run it with tur, and load the same file in the real simulator and run it there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/tmux_session.h"
+
+namespace orv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens the file pull-down, takes "Cargar" and loads `name`, replacing the proposed name of
+// `oldLength` characters (or keeping it when `name` is empty).
+void Load(TmuxSession& s, std::size_t oldLength, std::string_view name) {
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+  s.SendKeys({"c"});
+  ASSERT_TRUE(s.WaitForText("│File Name :"));
+  if (!name.empty()) {
+    for (std::size_t i = 0; i < oldLength; ++i) s.SendKeys({"BSpace"});
+    s.Type(name);
+  }
+  s.SendKeys({"Enter"});
+}
+
+// Runs the program from the menu bar and waits for the message that ends the run.
+void RunToHalt(TmuxSession& s) {
+  s.SendKeys({"c"});
+  ASSERT_TRUE(s.WaitForText("HALT,")) << s.Row(12);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] {
+    for (const std::string& row : s.Screen()) {
+      if (row.find("HALT,") != std::string::npos) return false;
+    }
+    return true;
+  }));
+}
+
+TEST(TurEndToEnd, WrittenAsTextAssembledRunAndOpenedInTheSimulator) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  const std::string ex = s.dir() + "/ex";
+  fs::create_directories(ex);
+
+  // The examples' decimal counter, found under the simulator's default file name once the path
+  // names its folder. On a blank tape it counts from 0 to 9.
+  fs::copy_file(fs::path(ORV_EXAMPLES_DIR) / "decimal.tur", ex + "/decimal.tur");
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(9, "│Trayecto  │"));
+  s.SendKeys({"t"});
+  ASSERT_TRUE(s.WaitForText("│Tray.:"));
+  s.Type("ex/");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Screen()[13].find("Tray.:") == std::string::npos; }));
+  // An Esc followed at once by a letter would be Alt+letter: wait for the menu to go first.
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(4).find("Cargar") == std::string::npos; }));
+  Load(s, 0, "");
+  ASSERT_TRUE(s.WaitForRow(4, "║    1 if ")) << s.Row(4);
+
+  s.SendKeys({"o"});
+  ASSERT_TRUE(s.WaitForText("│Velocidad  │"));
+  s.SendKeys({"v"});
+  ASSERT_TRUE(s.WaitForText("│ 4 │"));
+  s.SendKeys({"4"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Screen()[8].find("│ 4 │") == std::string::npos; }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(4).find("Velocidad") == std::string::npos; }));
+  RunToHalt(s);
+  EXPECT_NE(s.Row(22).find("│9│ │"), std::string::npos) << s.Row(22);
+
+  // A program of one's own: written in an editor, assembled and run with tur, then loaded.
+  std::ofstream(ex + "/ones.txt") << "# two 1s side by side\n"
+                                     "write 1\n"
+                                     "right\n"
+                                     "write 1\n"
+                                     "halt\n";
+  const ProgramResult assembled = RunProgram({TUR_BINARY, "asm", ex + "/ones.txt"});
+  ASSERT_EQ(assembled.status, 0) << assembled.err;
+  const ProgramResult ran = RunProgram({TUR_BINARY, "run", ex + "/ones.tur"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "HALT, 4 steps, head 501, pc 4\ntape 500..501: 11\n");
+
+  Load(s, 7, "ones");
+  ASSERT_TRUE(s.WaitForRow(7, "║    4 halt")) << s.Row(7);
+  EXPECT_EQ(s.Row(4).rfind("║    1 write 1 ", 0), 0u) << s.Row(4);
+  RunToHalt(s);
+  // Cells 500 and 501, in columns 41 and 43: the 9 the counter left is written over.
+  EXPECT_NE(s.Row(22).find("│1│1│"), std::string::npos) << s.Row(22);
+}
+
+}  // namespace
+}  // namespace orv::e2e

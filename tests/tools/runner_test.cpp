@@ -1,0 +1,181 @@
+#include "tools/tur/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/tur/assembler.h"
+
+namespace orv::tur {
+namespace {
+
+struct Loaded {
+  ProgramTable program{};
+  int16_t count = 0;
+};
+
+Loaded Program(const std::string& source) {
+  const AsmResult r = Assemble(source);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.errors[0].message);
+  Loaded l;
+  for (const Instruction& ins : r.program) l.program[++l.count] = ins;
+  return l;
+}
+
+RunOptions Watched(bool detect, std::optional<uint64_t> limit = std::nullopt) {
+  RunOptions o;
+  o.detectLoops = detect;
+  o.maxSteps = limit;
+  return o;
+}
+
+struct EndCase {
+  const char* name;
+  const char* source;
+  int16_t head;
+  RunEnd end;
+  uint64_t steps;
+  int16_t pc, headAfter;
+};
+
+class RunEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEndTest, EndsAsTheSimulatorDoes) {
+  const EndCase& c = GetParam();
+  const Loaded l = Program(c.source);
+  // The same run with nothing to watch and with everything watched must agree.
+  for (const RunOptions& options : {RunOptions{}, Watched(true, 1000), Watched(false, 1000)}) {
+    MachineRun s;
+    s.head = c.head;
+    const RunResult r = RunMachine(l.program, l.count, s, options);
+    EXPECT_EQ(r.end, c.end);
+    EXPECT_EQ(r.steps, c.steps);
+    EXPECT_EQ(s.pc, c.pc);
+    EXPECT_EQ(s.head, c.headAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunEndTest,
+    ::testing::Values(
+        EndCase{"Halt", "write 1\nright\nhalt\n", 500, RunEnd::Halt, 3, 3, 501},
+        EndCase{"HaltAsFirst", "halt\n", 500, RunEnd::Halt, 1, 1, 500},
+        EndCase{"LeftOnCellOne", "left\nleft\nhalt\n", 2, RunEnd::OffTape, 2, 2, 1},
+        EndCase{"RightOnTheLastCell", "r: right\ngoto r\n", 998, RunEnd::OffTape, 5, 1, 1000},
+        EndCase{"PastTheLastInstruction", "write 1\nif 1 4\nhalt\nleft\n", 500, RunEnd::PastEnd, 3,
+                5, 499},
+        EndCase{"IfFallsThroughAtTheEnd", "if x 1\n", 500, RunEnd::PastEnd, 1, 2, 500},
+        EndCase{"CheckRefusesTarget", "halt\ngoto 3\n", 500, RunEnd::JumpError, 0, 1, 500},
+        EndCase{"EmptyProgram", "", 500, RunEnd::Empty, 0, 1, 500}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunnerTest, StopsAtTheStepLimitWithTheNextInstructionDue) {
+  const Loaded l = Program("a: right\nwrite 1\ngoto a\n");
+  MachineRun s;
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(false, 7));
+  EXPECT_EQ(r.end, RunEnd::StepLimit);
+  EXPECT_EQ(r.steps, 7u);
+  EXPECT_EQ(s.pc, 2);
+  EXPECT_EQ(s.head, 503);
+  EXPECT_EQ(s.tape[502], '1');
+  EXPECT_EQ(s.tape[503], ' ');
+}
+
+TEST(RunnerTest, TracesEveryStepBeforeItRuns) {
+  const Loaded l = Program("write 1\nright\nhalt\n");
+  MachineRun s;
+  std::string seen;
+  RunOptions options;
+  options.trace = [&](uint64_t step, const MachineRun& at) {
+    seen += std::to_string(step) + ":" + std::to_string(at.pc) + "@" + std::to_string(at.head) +
+            static_cast<char>(at.tape[at.head]) + " ";
+  };
+  RunMachine(l.program, l.count, s, options);
+  EXPECT_EQ(seen, "1:1@500  2:2@5001 3:3@501  ");
+}
+
+TEST(RunnerTest, FindsAGotoToItselfAtOnce) {
+  const Loaded l = Program("left\nx: goto x\n");
+  MachineRun s;
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
+  EXPECT_EQ(r.end, RunEnd::Loop);
+  EXPECT_EQ(r.loopStart, 1u);
+  EXPECT_EQ(r.loopPeriod, 1u);
+  EXPECT_EQ(s.pc, 2);
+  EXPECT_EQ(s.head, 499);
+}
+
+TEST(RunnerTest, FindsTheFirstStateOfALongCycleThatWrites) {
+  // Walks 100 cells to the right and back again for ever, turning each cell from 0 to 1 on the
+  // way out and back to 0 on the way home: the tape changes all the time, yet every round trip
+  // ends in the state it started from. Before the cycle, one lead-in pass fills the 0s.
+  const Loaded l = Program(
+      "fill: if e back\n"  // e marks the far end
+      "      write 0\n"
+      "      right\n"
+      "      goto fill\n"
+      "back: left\n"
+      "      if s out\n"  // s marks the near end
+      "      goto back\n"
+      "out:  right\n"
+      "      if e home\n"
+      "      write 1\n"
+      "      goto out\n"
+      "home: left\n"
+      "      if s out\n"
+      "      write 0\n"
+      "      goto home\n");
+  MachineRun s;
+  s.tape[499] = 's';
+  s.tape[600] = 'e';
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
+  ASSERT_EQ(r.end, RunEnd::Loop);
+  // The lead-in: 100 cells of fill at 4 steps, the if that finds e, then 101 lefts and ifs back
+  // to s, 100 of them followed by a goto: 401 + 302 = 703 steps to the first "out" jump.
+  EXPECT_EQ(r.loopStart, 703u);
+  // One round trip: out over 100 cells (right, if, write, goto) and the right onto e with its if,
+  // home over 100 cells (left, if, write, goto) and the left onto s with its if.
+  EXPECT_EQ(r.loopPeriod, 2u * (4 * 100 + 2));
+  EXPECT_EQ(s.pc, 8);
+  EXPECT_EQ(s.head, 499);
+  EXPECT_EQ(s.tape[500], '0');
+}
+
+TEST(RunnerTest, RaisesNoFalseAlarmOnAProgramThatHalts) {
+  // Binary counting over 12 cells visits 4096 different tapes, with many equal pc and head pairs
+  // on the way, and then halts when the carry runs into the marker.
+  const Loaded l = Program(
+      "inc:   if 1 carry\n"
+      "       if x done\n"
+      "       write 1\n"
+      "back:  right\n"
+      "       if ' ' units\n"
+      "       goto back\n"
+      "units: left\n"
+      "       goto inc\n"
+      "carry: write 0\n"
+      "       left\n"
+      "       goto inc\n"
+      "done:  halt\n");
+  MachineRun s;
+  s.tape[488] = 'x';
+  s.head = 500;
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
+  EXPECT_EQ(r.end, RunEnd::Halt);
+  for (int i = 489; i <= 500; ++i) EXPECT_EQ(s.tape[i], '0') << i;
+  EXPECT_GT(r.steps, 4096u * 4);
+}
+
+TEST(RunnerTest, AnUnknownKindRepeatsForEver) {
+  Loaded l;
+  l.program[1] = {9, 0, 0};
+  l.count = 1;
+  MachineRun s;
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
+  EXPECT_EQ(r.end, RunEnd::Loop);
+  EXPECT_EQ(r.loopStart, 0u);
+  EXPECT_EQ(r.loopPeriod, 1u);
+}
+
+}  // namespace
+}  // namespace orv::tur

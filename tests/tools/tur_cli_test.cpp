@@ -1,0 +1,354 @@
+#include "tools/tur/tur_cli.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "files/posix_file_system.h"
+#include "files/program_file.h"
+#include "tools/tur/lister.h"
+
+namespace orv::tur {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome Tur(const std::vector<std::string>& args) {
+  PosixFileSystem files;
+  std::ostringstream out, err;
+  const int status = TurMain(args, out, err, files);
+  return {status, out.str(), err.str()};
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A directory of its own for each test, removed afterwards.
+class TurCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tur-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Assembles `source` into NAME.tur and returns its path.
+  std::string Assembled(const std::string& name, const std::string& source) {
+    WriteBytes(Path(name + ".txt"), source);
+    const Outcome o = Tur({"asm", Path(name + ".txt")});
+    EXPECT_EQ(o.status, kExitOk) << o.err;
+    return Path(name + ".tur");
+  }
+
+  fs::path dir_;
+};
+
+std::vector<fs::path> ExampleSources() {
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::directory_iterator(ORV_EXAMPLES_DIR)) {
+    if (e.path().extension() == ".txt") sources.push_back(e.path());
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+TEST_F(TurCliTest, ExamplesAreTheirSourcesAssembledAndListBackToTheSameBytes) {
+  const auto sources = ExampleSources();
+  ASSERT_GE(sources.size(), 8u);
+  for (const fs::path& source : sources) {
+    SCOPED_TRACE(source.filename().string());
+    const std::string shipped = ReadBytes(fs::path(source).replace_extension(".tur"));
+    ASSERT_FALSE(shipped.empty()) << "the .tur file is missing; run scripts/examples";
+
+    const std::string fresh = Path("fresh.tur");
+    ASSERT_EQ(Tur({"asm", source.string(), "-o", fresh}).status, kExitOk);
+    EXPECT_EQ(ReadBytes(fresh), shipped) << "the .tur file is out of date; run scripts/examples";
+
+    const Outcome listed = Tur({"list", fresh});
+    ASSERT_EQ(listed.status, kExitOk) << listed.err;
+    WriteBytes(Path("listed.txt"), listed.out);
+    ASSERT_EQ(Tur({"asm", Path("listed.txt")}).status, kExitOk);
+    EXPECT_EQ(ReadBytes(Path("listed.tur")), shipped);
+  }
+}
+
+TEST_F(TurCliTest, AnyProgramWithZeroUnusedFieldsListsAndAssemblesBack) {
+  std::mt19937 random(8);
+  auto program = std::make_unique<ProgramTable>();
+  constexpr int16_t kCount = 2999;
+  for (int i = 1; i <= kCount; ++i) {
+    Instruction& ins = (*program)[i];
+    ins.op = static_cast<uint8_t>(random() % 6);
+    if (ins.op == OpIf || ins.op == OpWrite) ins.symbol = static_cast<uint8_t>(' ' + random() % 94);
+    if (ins.op <= OpIf) ins.target = static_cast<int16_t>(1 + random() % 2999);
+  }
+  PosixFileSystem files;
+  ASSERT_EQ(WriteProgramFile(files, Path("random.tur"), *program, kCount), SaveOutcome::Saved);
+
+  const Outcome listed = Tur({"list", Path("random.tur")});
+  ASSERT_EQ(listed.status, kExitOk) << listed.err;
+  WriteBytes(Path("random.txt"), listed.out);
+  const Outcome again = Tur({"asm", Path("random.txt"), "-o", Path("again.tur")});
+  ASSERT_EQ(again.status, kExitOk) << again.err;
+  EXPECT_EQ(ReadBytes(Path("again.tur")), ReadBytes(Path("random.tur")));
+}
+
+// A documented run in an example's header: "#   $ tur run NAME.tur ARGS", then the lines it
+// prints, each after "#   ", up to an empty comment line.
+struct DocumentedRun {
+  std::vector<std::string> args;
+  std::string output;
+};
+
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::vector<DocumentedRun> DocumentedRuns(const fs::path& source) {
+  std::vector<DocumentedRun> runs;
+  std::ifstream in(source);
+  constexpr std::string_view kCommand = "#   $ tur ";
+  constexpr std::string_view kShown = "#   ";
+  DocumentedRun* open = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(kCommand)) {
+      runs.push_back({SplitWords(line.substr(kCommand.size())), ""});
+      for (std::string& a : runs.back().args) {
+        if (a.ends_with(".tur")) a = (source.parent_path() / a).string();
+      }
+      open = &runs.back();
+    } else if (open && line.starts_with(kShown)) {
+      open->output += line.substr(kShown.size()) + "\n";
+    } else {
+      open = nullptr;
+    }
+  }
+  return runs;
+}
+
+TEST_F(TurCliTest, EveryExampleDoesWhatItsHeaderSays) {
+  int runs = 0;
+  for (const fs::path& source : ExampleSources()) {
+    for (const DocumentedRun& run : DocumentedRuns(source)) {
+      SCOPED_TRACE(source.filename().string() + ": " + ::testing::PrintToString(run.args));
+      const Outcome o = Tur(run.args);
+      EXPECT_EQ(o.out, run.output);
+      EXPECT_EQ(o.status, kExitOk) << o.err;
+      ++runs;
+    }
+  }
+  EXPECT_GE(runs, 10);
+}
+
+TEST_F(TurCliTest, BusyBeaversLeaveTheirChampionCountsOfOnes) {
+  for (const auto& [name, ones] : {std::pair{"busy_beaver_2", 4}, std::pair{"busy_beaver_3", 6},
+                                   std::pair{"busy_beaver_4", 13}}) {
+    const Outcome o = Tur({"run", std::string(ORV_EXAMPLES_DIR) + "/" + name + ".tur"});
+    ASSERT_EQ(o.status, kExitOk) << name << o.err;
+    const std::string tape = o.out.substr(o.out.find(": ") + 2);
+    EXPECT_EQ(std::count(tape.begin(), tape.end(), '1'), ones) << name;
+    EXPECT_THAT(o.out, StartsWith("HALT,")) << name;
+  }
+}
+
+struct RunCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> options;
+  int status;
+  const char* output;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class TurRunTest : public TurCliTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(TurRunTest, ReportsTheEndInTheSimulatorsWords) {
+  const RunCase& c = GetParam();
+  std::vector<std::string> args = {"run", Assembled("p", c.source)};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const Outcome o = Tur(args);
+  EXPECT_EQ(o.out, c.output);
+  EXPECT_EQ(o.status, c.status) << o.err;
+  EXPECT_EQ(o.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TurRunTest,
+    ::testing::Values(
+        RunCase{"Halt",
+                "write 1\nright\nwrite 0\nhalt\n",
+                {},
+                kExitOk,
+                "HALT, 4 steps, head 501, pc 4\ntape 500..501: 10\n"},
+        RunCase{"OffTheLeftEnd",
+                "l: left\ngoto l\n",
+                {"--at", "3"},
+                kExitNotHalted,
+                "Fuera de la cinta, 5 steps, head 1, pc 1\ntape: blank\n"},
+        RunCase{"EmptyProgram",
+                "# nothing yet\n",
+                {},
+                kExitNotHalted,
+                "the program is empty: nothing to run\n"},
+        RunCase{"NoHalt",
+                "if ' ' 3\nhalt\nwrite x\n",
+                {"--tape", "  ab"},
+                kExitNotHalted,
+                "no hay instrucción HALT, 2 steps, head 500, pc 4\ntape 500..503: x ab\n"},
+        RunCase{"BadJump",
+                "halt\ngoto 40\n",
+                {},
+                kExitNotHalted,
+                "salto muy largo, instruction 2 jumps to 40, outside 1..2\n"},
+        RunCase{"StepLimit",
+                "a: right\ngoto a\n",
+                {"--max-steps=3"},
+                kExitNotHalted,
+                "step limit, 3 steps, head 502, pc 2\ntape: blank\n"},
+        RunCase{"NeverHalts",
+                "right\nwrite a\nleft\ngoto 1\n",
+                {"--detect-loops"},
+                kExitNeverHalts,
+                "never halts: the state at step 2 repeats every 4 steps\n"
+                "head 501, pc 3\ntape 501..501: a\n"},
+        RunCase{"Trace",
+                "if ' ' 2\nwrite '#'\nhalt\n",
+                {"--trace", "--at", "1000"},
+                kExitOk,
+                "       1     1 if ' ' 2     head 1000 ' '\n"
+                "       2     2 write '#'    head 1000 ' '\n"
+                "       3     3 halt         head 1000 '#'\n"
+                "HALT, 3 steps, head 1000, pc 3\ntape 1000..1000: #\n"},
+        RunCase{"TapeInUtf8",
+                "halt\n",
+                {"--tape", "añ☺"},
+                kExitOk,
+                "HALT, 1 step, head 500, pc 1\ntape 500..502: añ☺\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
+  WriteBytes(Path("odd.tur"), std::string("\x04\0\0\0\x04", 5));
+  WriteBytes(Path("prog.txt"), "halt\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "usage: tur"},
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
+      {{"run"}, "run needs a program file"},
+      {{"run", Path("missing.tur")}, "missing.tur: no tal archivo,"},
+      {{"list", Path("odd.tur")}, "odd.tur: formato ilegal,"},
+      {{"run", Path("odd.tur"), "--max-steps", "-1"}, "--max-steps needs a whole number"},
+      {{"run", Path("odd.tur"), "--at", "1001"}, "--at needs a cell from 1 to 1000"},
+      {{"run", Path("odd.tur"), "--at", "999", "--tape", "abc"}, "runs past cell 1000"},
+      {{"run", Path("odd.tur"), "--tape", "\xE2\x82\xAC"}, "\"\xE2\x82\xAC\" is not a symbol"},
+      {{"run", Path("odd.tur"), "--tape"}, "--tape needs a value"},
+      {{"run", Path("odd.tur"), "--trace=yes"}, "--trace takes no value"},
+      {{"run", Path("odd.tur"), "--fast"}, "run has no option --fast"},
+      {{"asm", Path("missing.txt")}, "missing.txt: cannot read it"},
+      {{"asm", dir_.string()}, "cannot read it: it is a directory"},
+      {{"asm", Path("prog.txt"), "-o", Path("prog.txt")}, "would overwrite the source"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome o = Tur(c.args);
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_THAT(o.err, HasSubstr(c.message));
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? 4 : 1) << o.err;
+  }
+}
+
+TEST_F(TurCliTest, AsmWithErrorsNamesEachAndWritesNothing) {
+  WriteBytes(Path("bad.txt"), "halt\njump 3\nwrite\n");
+  WriteBytes(Path("bad.tur"), "old");
+  const Outcome o = Tur({"asm", Path("bad.txt")});
+  EXPECT_EQ(o.status, kExitNotHalted);
+  EXPECT_THAT(o.err, HasSubstr("bad.txt:2:1: error: unknown word \"jump\""));
+  EXPECT_THAT(o.err, HasSubstr("bad.txt:3:6: error: missing symbol"));
+  EXPECT_THAT(o.err, HasSubstr("2 errors, nothing written"));
+  EXPECT_EQ(ReadBytes(Path("bad.tur")), "old");
+}
+
+TEST_F(TurCliTest, AsmWritesBesideTheSourceAndWarnsOfJumpsTheRunWouldRefuse) {
+  WriteBytes(Path("far"), "goto 9\n");
+  const Outcome o = Tur({"asm", Path("far")});
+  EXPECT_EQ(o.status, kExitOk);
+  EXPECT_THAT(o.err, HasSubstr("far:1:6: warning: instruction 1 jumps to 9"));
+  EXPECT_EQ(ReadBytes(Path("far.tur")), std::string("\0\0\x09\0", 4));
+}
+
+TEST_F(TurCliTest, ListShowsWhatADamagedFileHolds) {
+  // An unknown kind, a symbol outside the editor's range and targets outside the program: the
+  // listing shows them, and only the assembler refuses them.
+  WriteBytes(Path("odd.tur"), std::string("\x09\0\0\0\x05\xFF\0\0\x01\x01\xFF\xFF\0\0\0\x80", 16));
+  const Outcome o = Tur({"list", Path("odd.tur")});
+  ASSERT_EQ(o.status, kExitOk) << o.err;
+  EXPECT_EQ(o.out, "   1 ?9\n   2 write \\xFF\n   3 if ☺ -1\n   4 goto -32768\n");
+}
+
+TEST_F(TurCliTest, AnyFileListsAndRunsWithoutHarm) {
+  // Records of every kind, known or not, with targets in and around the program, and now and
+  // then a length that is not a whole number of records.
+  std::mt19937 random(2999);
+  for (int round = 0; round < 200; ++round) {
+    const int count = 1 + static_cast<int>(random() % 40);
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      const auto target = static_cast<int16_t>(static_cast<int>(random() % (count + 6)) - 3);
+      bytes += static_cast<char>(random() % 8);
+      bytes += static_cast<char>(random() % 4 == 0 ? random() % 256 : '0' + random() % 3);
+      bytes += static_cast<char>(target & 0xFF);
+      bytes += static_cast<char>((target >> 8) & 0xFF);
+    }
+    const bool broken = round % 10 == 0;
+    if (broken) bytes.pop_back();
+    WriteBytes(Path("any.tur"), bytes);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+
+    const Outcome listed = Tur({"list", Path("any.tur")});
+    EXPECT_EQ(listed.status, broken ? kExitUsage : kExitOk);
+    const Outcome ran = Tur({"run", Path("any.tur"), "--tape", "0120", "--max-steps", "5000",
+                             "--detect-loops", "--trace"});
+    if (broken) {
+      EXPECT_EQ(ran.status, kExitUsage);
+    } else {
+      EXPECT_TRUE(ran.status == kExitOk || ran.status == kExitNotHalted ||
+                  ran.status == kExitNeverHalts)
+          << ran.status << ran.err;
+    }
+  }
+}
+
+TEST_F(TurCliTest, HelpAndVersion) {
+  EXPECT_THAT(Tur({"--help"}).out, HasSubstr("--detect-loops"));
+  EXPECT_THAT(Tur({"--version"}).out, StartsWith("tur (Orvelta) "));
+}
+
+}  // namespace
+}  // namespace orv::tur

@@ -1,0 +1,361 @@
+#include "tools/tur/assembler.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "console/cp437.h"
+#include "machine/step_core.h"
+#include "tools/tur/symbols.h"
+
+namespace orv::tur {
+namespace {
+
+// One source line as code points, each with the column it stands in, so that every message can
+// point at the character a user sees in the editor.
+struct Line {
+  std::u32string chars;
+  int number = 0;
+  std::optional<int> badUtf8Column;  // the first malformed sequence, if any
+};
+
+Line DecodeLine(std::string_view text, int number) {
+  Line line;
+  line.number = number;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Utf8Step step = DecodeUtf8(text.substr(i));
+    if (step.cp == 0xFFFD && step.length == 1 && static_cast<unsigned char>(text[i]) >= 0x80 &&
+        !line.badUtf8Column) {
+      line.badUtf8Column = static_cast<int>(line.chars.size()) + 1;
+    }
+    line.chars += step.cp;
+    i += step.length;
+  }
+  return line;
+}
+
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsNameChar(char32_t c) { return IsNameStart(c) || IsDigit(c); }
+
+std::string Utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) AppendUtf8(out, c);
+  return out;
+}
+
+std::string Lower(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return out;
+}
+
+// A jump target as written: a number, or a label resolved once every line has been read.
+struct PendingLabel {
+  std::size_t index;  // into the program
+  std::string name;
+  int line, column;
+};
+
+struct LabelDef {
+  int target;  // the instruction it names; count + 1 when it stands after the last one
+  int line;
+};
+
+class Assembler {
+ public:
+  AsmResult Run(std::string_view source) {
+    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
+    int number = 0;
+    while (!source.empty()) {
+      const std::size_t end = std::min(source.find('\n'), source.size());
+      std::string_view text = source.substr(0, end);
+      source.remove_prefix(std::min(end + 1, source.size()));
+      if (text.ends_with('\r')) text.remove_suffix(1);
+      ParseLine(DecodeLine(text, ++number));
+    }
+    ResolveLabels();
+    WarnAboutTargets();
+    if (!result_.ok()) result_.program.clear();
+    return std::move(result_);
+  }
+
+ private:
+  // The reading position inside one line.
+  struct Cursor {
+    const Line& line;
+    std::size_t pos = 0;
+    bool AtEnd() const { return pos >= line.chars.size() || line.chars[pos] == '#'; }
+    char32_t Peek(std::size_t ahead = 0) const {
+      return pos + ahead < line.chars.size() ? line.chars[pos + ahead] : U'\0';
+    }
+    bool HasMore(std::size_t ahead = 0) const { return pos + ahead < line.chars.size(); }
+    void SkipBlanks() {
+      while (pos < line.chars.size() && IsBlank(line.chars[pos])) ++pos;
+    }
+    int Column() const { return static_cast<int>(pos) + 1; }
+    // The run of characters up to the next blank or comment, for quoting in a message.
+    std::u32string_view Word() const {
+      std::size_t end = pos;
+      while (end < line.chars.size() && !IsBlank(line.chars[end]) && line.chars[end] != '#') ++end;
+      return std::u32string_view(line.chars).substr(pos, end - pos);
+    }
+    std::u32string_view Take(std::size_t n) {
+      auto s = std::u32string_view(line.chars).substr(pos, n);
+      pos += n;
+      return s;
+    }
+  };
+
+  void Error(int line, int column, std::string message) {
+    result_.errors.push_back({line, column, std::move(message)});
+  }
+  void Error(const Cursor& c, std::string message) {
+    Error(c.line.number, c.Column(), std::move(message));
+  }
+
+  void ParseLine(const Line& line) {
+    if (line.badUtf8Column) {
+      Error(line.number, *line.badUtf8Column, "the line is not valid UTF-8");
+      return;
+    }
+    Cursor c{line};
+    c.SkipBlanks();
+    if (c.AtEnd()) return;
+
+    std::optional<int> statedNumber;
+    const int numberColumn = c.Column();
+    if (IsDigit(c.Peek())) {
+      auto digits = c.Word();
+      if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+        Error(c, "\"" + Utf8(digits) + "\" is neither an instruction number nor a word");
+        return;
+      }
+      statedNumber = ToNumber(digits);
+      c.Take(digits.size());
+      c.SkipBlanks();
+    }
+
+    while (IsNameStart(c.Peek())) {
+      std::size_t n = 0;
+      while (IsNameChar(c.Peek(n))) ++n;
+      if (c.Peek(n) != ':') break;
+      const int column = c.Column();
+      DefineLabel(c.line.number, column, Utf8(c.Take(n)));
+      c.Take(1);
+      c.SkipBlanks();
+    }
+    if (c.AtEnd()) {
+      if (statedNumber)
+        Error(line.number, numberColumn, "an instruction number needs an instruction");
+      return;
+    }
+
+    const int expected = static_cast<int>(result_.program.size()) + 1;
+    if (statedNumber && *statedNumber != expected) {
+      Error(line.number, numberColumn,
+            "instruction number " + std::to_string(*statedNumber) + " where " +
+                std::to_string(expected) + " was expected");
+    }
+    if (expected == kLoadableInstructions + 1) {
+      Error(c, "more than " + std::to_string(kLoadableInstructions) +
+                   " instructions, more than the simulator's table holds");
+    }
+    ParseInstruction(c);
+  }
+
+  void DefineLabel(int line, int column, std::string name) {
+    const int target = static_cast<int>(result_.program.size()) + 1;
+    auto [it, fresh] = labels_.try_emplace(name, LabelDef{target, line});
+    if (!fresh) {
+      Error(line, column,
+            "label \"" + name + "\" is defined twice (first on line " +
+                std::to_string(it->second.line) + ")");
+    }
+  }
+
+  // An instruction that cannot be read still takes its place, so that the numbers and labels of
+  // the lines after it stay right and report no errors of their own.
+  void ParseInstruction(Cursor& c) {
+    targetPlace_ = {};
+    Instruction ins{};
+    if (!ReadInstruction(c, ins)) ins = Instruction{OpHalt, 0, 0};
+    result_.program.push_back(ins);
+    targetPlaces_.push_back(targetPlace_);
+  }
+
+  bool ReadInstruction(Cursor& c, Instruction& ins) {
+    const int wordColumn = c.Column();
+    std::size_t n = 0;
+    while (IsNameChar(c.Peek(n))) ++n;
+    const std::u32string_view raw = c.Word();
+    const std::string word = Lower(c.Take(n));
+    if (n != raw.size() || word.empty()) {
+      Error(c.line.number, wordColumn, UnknownWord(raw));
+      return false;
+    }
+    if (word == "left") {
+      ins.op = OpLeft;
+    } else if (word == "right") {
+      ins.op = OpRight;
+    } else if (word == "halt") {
+      ins.op = OpHalt;
+    } else if (word == "write") {
+      ins.op = OpWrite;
+      if (!ParseSymbol(c, word, ins.symbol)) return false;
+    } else if (word == "if") {
+      ins.op = OpIf;
+      if (!ParseSymbol(c, word, ins.symbol) || !ParseTarget(c, word, ins.target)) return false;
+    } else if (word == "goto") {
+      ins.op = OpGoto;
+      if (!ParseTarget(c, word, ins.target)) return false;
+    } else {
+      Error(c.line.number, wordColumn, UnknownWord(raw));
+      return false;
+    }
+    c.SkipBlanks();
+    if (!c.AtEnd()) {
+      Error(c, "unexpected \"" + Utf8(c.Word()) + "\" after the instruction");
+      return false;
+    }
+    return true;
+  }
+
+  static std::string UnknownWord(std::u32string_view raw) {
+    return "unknown word \"" + Utf8(raw) + "\" (expected left, right, write, if, goto or halt)";
+  }
+
+  // A symbol is one character, or one character between single quotes: the space, "#" and the
+  // quote itself can be written only so.
+  bool ParseSymbol(Cursor& c, const std::string& word, uint8_t& symbol) {
+    if (!IsBlank(c.Peek()) && c.HasMore() && c.Peek() != '#') {
+      Error(c, "\"" + word + "\" needs a blank before its symbol");
+      return false;
+    }
+    c.SkipBlanks();
+    if (c.AtEnd()) {
+      Error(c, "missing symbol after \"" + word + "\" (a space is written ' ', a # as '#')");
+      return false;
+    }
+    const int column = c.Column();
+    char32_t ch = c.Peek();
+    if (ch == '\'') {
+      if (!c.HasMore(2) || c.Peek(2) != '\'') {
+        Error(c, "a quoted symbol is one character between two quotes, such as ' ' or '''");
+        return false;
+      }
+      ch = c.Peek(1);
+      c.Take(3);
+    } else {
+      const auto w = c.Word();
+      if (w.size() != 1) {
+        Error(c, "a symbol is a single character, not \"" + Utf8(w) + "\"");
+        return false;
+      }
+      c.Take(1);
+    }
+    const auto byte = Cp437FromUnicode(ch);
+    if (!byte || !kTypedSymbols.Has(*byte)) {
+      Error(c.line.number, column,
+            "symbol \"" + Utf8(std::u32string(1, ch)) +
+                "\" is not one the editor accepts (the space to \"}\")");
+      return false;
+    }
+    symbol = *byte;
+    return true;
+  }
+
+  bool ParseTarget(Cursor& c, const std::string& word, int16_t& target) {
+    if (c.HasMore() && !IsBlank(c.Peek()) && c.Peek() != '#') {
+      Error(c, "\"" + word + "\" needs a blank before its target");
+      return false;
+    }
+    c.SkipBlanks();
+    if (c.AtEnd()) {
+      Error(c, "missing target after \"" + word + "\" (an instruction number or a label)");
+      return false;
+    }
+    const std::u32string_view w = c.Word();
+    targetPlace_ = {c.line.number, c.Column()};
+    if (IsNameStart(w[0])) {
+      if (!std::all_of(w.begin(), w.end(), IsNameChar)) {
+        Error(c, "\"" + Utf8(w) + "\" is not a label name");
+        return false;
+      }
+      pending_.push_back({result_.program.size(), Utf8(w), c.line.number, c.Column()});
+      c.Take(w.size());
+      return true;
+    }
+    const std::size_t signs = (w[0] == '-' || w[0] == '+') ? 1 : 0;
+    if (w.size() == signs || !std::all_of(w.begin() + signs, w.end(), IsDigit)) {
+      Error(c, "\"" + Utf8(w) + "\" is neither an instruction number nor a label");
+      return false;
+    }
+    const long value = (w[0] == '-' ? -1 : 1) * ToNumber(w.substr(signs));
+    if (value < 1 || value > ProgramCapacity) {
+      Error(c, "target " + Utf8(w) + " is outside 1.." + std::to_string(ProgramCapacity));
+      return false;
+    }
+    target = static_cast<int16_t>(value);
+    c.Take(w.size());
+    return true;
+  }
+
+  // The value of a run of digits, saturated well above any valid number.
+  static int ToNumber(std::u32string_view digits) {
+    long value = 0;
+    for (char32_t d : digits) value = std::min(value * 10 + (d - '0'), 1'000'000L);
+    return static_cast<int>(value);
+  }
+
+  void ResolveLabels() {
+    const int count = static_cast<int>(result_.program.size());
+    for (const PendingLabel& p : pending_) {
+      const auto it = labels_.find(p.name);
+      if (it == labels_.end()) {
+        Error(p.line, p.column, "unknown label \"" + p.name + "\"");
+      } else if (it->second.target > count) {
+        Error(p.line, p.column,
+              "label \"" + p.name + "\" stands after the last instruction and names none");
+      } else if (p.index < result_.program.size()) {
+        result_.program[p.index].target = static_cast<int16_t>(it->second.target);
+      }
+    }
+  }
+
+  // A target past the last instruction is what the editor allows, so it is written, but the run's
+  // check would refuse it.
+  void WarnAboutTargets() {
+    const int count = static_cast<int>(result_.program.size());
+    for (std::size_t i = 0; i < result_.program.size(); ++i) {
+      const Instruction& ins = result_.program[i];
+      if (JumpsOutside(ins, static_cast<int16_t>(count))) {
+        result_.warnings.push_back({targetPlaces_[i].line, targetPlaces_[i].column,
+                                    "instruction " + std::to_string(i + 1) + " jumps to " +
+                                        std::to_string(ins.target) +
+                                        ", past the last instruction (" + std::to_string(count) +
+                                        "): a run stops there with \"salto muy largo,\""});
+      }
+    }
+  }
+
+  AsmResult result_;
+  std::map<std::string, LabelDef> labels_;
+  std::vector<PendingLabel> pending_;
+  // Where each instruction's target was written, for the warnings.
+  struct Place {
+    int line = 0, column = 0;
+  };
+  std::vector<Place> targetPlaces_;
+  Place targetPlace_;
+};
+
+}  // namespace
+
+AsmResult Assemble(std::string_view source) { return Assembler{}.Run(source); }
+
+}  // namespace orv::tur
