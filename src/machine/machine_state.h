@@ -40,6 +40,9 @@ struct Instruction {
 };
 static_assert(sizeof(Instruction) == 4);
 
+// What may be typed as an instruction's symbol: the space to "}".
+inline constexpr CharSet kTypableSymbols = CharSet::Range(' ', '}');
+
 // program[1..2999] and tape[1..1000]: slot 0 is never used, so numbers read as the user sees them.
 using ProgramTable = std::array<Instruction, ProgramCapacity + 1>;
 using Tape = std::array<uint8_t, TapeCapacity + 1>;

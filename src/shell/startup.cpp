@@ -26,7 +26,7 @@ void Startup(MachineState& m) {
   NormalColors(m.con);
   m.con.ClearWindow();
   CursorOff(m.con);
-  m.symbolSet = CharSet::Range(32, 125);
+  m.symbolSet = kTypableSymbols;
   m.pathName.clear();
   m.maskName.clear();
   m.fileName = "decimal";

@@ -259,7 +259,7 @@ class Assembler {
       c.Take(1);
     }
     const auto byte = Cp437FromUnicode(ch);
-    if (!byte || !kTypedSymbols.Has(*byte)) {
+    if (!byte || !kTypableSymbols.Has(*byte)) {
       Error(c.line.number, column,
             "symbol \"" + Utf8(std::u32string(1, ch)) +
                 "\" is not one the editor accepts (the space to \"}\")");
