@@ -50,5 +50,27 @@ TEST(RunEndToEnd, AProgramRunsToItsHaltAndLeavesItsTape) {
   EXPECT_EQ(s.Row(24), std::string(42, ' ') + "▲" + std::string(37, ' '));
 }
 
+TEST(RunEndToEnd, ABadJumpIsReportedAndOpensTheEditorOnIt) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  s.Type("e");
+  ASSERT_TRUE(s.WaitUntil([&] { return Cells(s, 3, 4, 4) == "   1"; }));
+  s.Type("g5");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Cells(s, 2, 4, 12) == "→   1 goto 5"; }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Cells(s, 2, 4, 1) == " "; })) << "the editor has ended";
+
+  s.Type("c");
+  ASSERT_TRUE(s.WaitForText("│salto muy largo,<RETURN> para  continuar ")) << s.Row(14);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(14).find("salto") == std::string::npos; }));
+  ASSERT_TRUE(s.WaitUntil([&] { return Cells(s, 2, 4, 1) == "→"; }))
+      << "the editor is open on the faulty instruction";
+  EXPECT_EQ(s.Styled(13, 2).fg, 2) << "Editar highlighted";
+  EXPECT_NE(s.Styled(23, 2).fg, 2) << "nothing ran";
+}
+
 }  // namespace
 }  // namespace orv::e2e
