@@ -9,18 +9,9 @@
 namespace orv::e2e {
 namespace {
 
-// Columns x .. x + n - 1 of row y as they stand on the pane.
-std::string Cells(TmuxSession& s, int x, int y, int n) {
-  const auto cells = s.StyledScreen();
-  std::string out;
-  for (int i = x; i < x + n; ++i)
-    out += cells[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(i - 1)].glyph;
-  return out;
-}
-
 // The marker and the 14 columns of the slot of instruction i on the first page: instructions
 // 1 to 16 stand in rows 4 to 19 from column 3, the marker left of them.
-std::string MarkedSlot(TmuxSession& s, int i) { return Cells(s, 2, i + 3, 15); }
+std::string MarkedSlot(TmuxSession& s, int i) { return s.Cells(2, i + 3, 15); }
 
 bool WaitForSlot(TmuxSession& s, int i, std::string_view text) {
   return s.WaitUntil([&] { return MarkedSlot(s, i) == text; });
@@ -53,7 +44,7 @@ TEST(EditorEndToEnd, TypeAProgramAndReadTheListingBack) {
   for (int i = 1; i <= 5; ++i) {
     std::string slot = std::string("  ") + listing[i - 1];
     slot.resize(14, ' ');
-    EXPECT_EQ(Cells(s, 3, i + 3, 14), slot) << i;
+    EXPECT_EQ(s.Cells(3, i + 3, 14), slot) << i;
   }
   EXPECT_EQ(MarkedSlot(s, 6), std::string(15, ' '));
 
@@ -62,11 +53,11 @@ TEST(EditorEndToEnd, TypeAProgramAndReadTheListingBack) {
   s.SendKeys({"Home", "Insert"});
   s.Type("l");
   ASSERT_TRUE(WaitForSlot(s, 1, "→   1 left     "));
-  EXPECT_EQ(Cells(s, 3, 5, 14), "   2 if # 6   ");
-  EXPECT_EQ(Cells(s, 3, 8, 14), "   5 goto 2   ");
+  EXPECT_EQ(s.Cells(3, 5, 14), "   2 if # 6   ");
+  EXPECT_EQ(s.Cells(3, 8, 14), "   5 goto 2   ");
   s.SendKeys({"Delete"});
   ASSERT_TRUE(WaitForSlot(s, 1, "→   1 if # 5   "));
-  EXPECT_EQ(Cells(s, 3, 7, 14), "   4 goto 1   ");
+  EXPECT_EQ(s.Cells(3, 7, 14), "   4 goto 1   ");
   EXPECT_EQ(MarkedSlot(s, 6), std::string(15, ' '));
 
   // Esc gives the menu bar back, with no marker left in the listing.

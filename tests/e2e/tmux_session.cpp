@@ -308,6 +308,18 @@ StyledCell TmuxSession::Styled(int x, int y) {
                                                      : StyledCell{};
 }
 
+std::string TmuxSession::Cells(int x, int y, int n) {
+  const auto cells = StyledScreen();
+  std::string out;
+  for (int i = x; i < x + n; ++i) {
+    const bool inside = y >= 1 && y <= static_cast<int>(cells.size()) && i >= 1 &&
+                        i <= static_cast<int>(cells[static_cast<std::size_t>(y - 1)].size());
+    out += inside ? cells[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(i - 1)].glyph
+                  : " ";
+  }
+  return out;
+}
+
 bool TmuxSession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -70,6 +70,8 @@ class TmuxSession {
   // Every cell with its colours; [row - 1][column - 1].
   std::vector<std::vector<StyledCell>> StyledScreen();
   StyledCell Styled(int x, int y);
+  // Columns x .. x + n - 1 of row y, one glyph a cell.
+  std::string Cells(int x, int y, int n);
 
   // Polls until `done` holds or the time is up; says which.
   bool WaitUntil(const std::function<bool()>& done,
