@@ -25,23 +25,15 @@ constexpr KeySet kEditorKeys = {key::kEnter, key::kEsc,    scan::kHome, scan::kU
                                 scan::kLeft, scan::kRight, scan::kEnd,  scan::kDown, scan::kPgDn,
                                 scan::kIns,  scan::kDel,   'r'};
 
-struct SlotPosition {
-  int16_t column;
-  int16_t row;
-};
+using listing_layout::SlotPlace;
 
-// Where instruction `number` of the current page starts: five columns of sixteen slots.
-SlotPosition SlotOf(const MachineState& m, int number) {
-  const int k = number - m.listTop;
-  return {static_cast<int16_t>(15 * (k / 16) + 3), static_cast<int16_t>(k % 16 + 4)};
-}
-
-int16_t PageTopOf(int number) {
-  return static_cast<int16_t>((number - 1) / kListingSlots * kListingSlots + 1);
+// Where instruction `number` of the current page starts.
+SlotPlace SlotOf(const MachineState& m, int number) {
+  return listing_layout::PlaceOf(number - m.listTop);
 }
 
 void Enter(MachineState& m) {
-  const SlotPosition at = SlotOf(m, m.cursor);
+  const SlotPlace at = SlotOf(m, m.cursor);
   EnterInstruction(m, at.column, at.row, m.cancelled);
 }
 
@@ -53,7 +45,7 @@ void Append(MachineState& m, bool scroll) {
     ++m.listTop;
     DrawListing(m);
   }
-  const SlotPosition at = SlotOf(m, m.cursor);
+  const SlotPlace at = SlotOf(m, m.cursor);
   EnterInstruction(m, at.column, at.row, m.cancelled);
   if (m.cancelled) {
     --m.cursor;

@@ -33,6 +33,12 @@ constexpr SlotPlace PlaceOf(int k) {
 
 }  // namespace listing_layout
 
+// The first instruction of the page of 80 that holds instruction `number` (1, 81, 161, ...); 0 and
+// below give the first page.
+constexpr int16_t PageTopOf(int number) {
+  return static_cast<int16_t>((number - 1) / kListingSlots * kListingSlots + 1);
+}
+
 // The words of one instruction as the listing shows them, in CP437: its number right-aligned in
 // four columns, then its kind ("  12 goto 7", "   3 if a 9", "2999 write x"). Not padded.
 std::string EntryText(int16_t number, const Instruction& ins);

@@ -30,11 +30,6 @@ constexpr KeySet kTraceKeys = {key::kEnter, key::kEsc};
 constexpr int kPausePerSpeedMs = 30;
 constexpr int kTopSpeed = 4;
 
-// The page of 80 instructions that holds `pc`, from its first instruction.
-int16_t PageTop(int16_t pc) {
-  return static_cast<int16_t>((pc - 1) / kListingSlots * kListingSlots + 1);
-}
-
 // Step stopped the machine on instruction pc (a halt, or a move off the tape): show where and why,
 // then start the next run from the top.
 void ReportStop(MachineState& m) {
@@ -95,7 +90,7 @@ void RunProgram(MachineState& m) {
   WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
   NormalColors(m.con);
   UpdateTapeView(m);
-  m.listTop = PageTop(m.pc);
+  m.listTop = PageTopOf(m.pc);
   DrawListing(m);
   MarkEntry(m, m.pc, false, kRunMarker);
 
