@@ -6,8 +6,8 @@
 #include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
+#include "console/text_rows.h"
 #include "shell/startup.h"
-#include "shell/text_rows.h"
 
 namespace orv {
 
@@ -124,9 +124,7 @@ void ShowHelp(MachineState& m) {
   HighlightColors(m.con);
   WriteAt(m.con, kLabelColumn, kMenuBarRow, "aYuda");
   NormalColors(m.con);
-  for (std::size_t i = 0; i < kFirstPage.size(); ++i) {
-    WriteAt(m.con, kBoxColumn, static_cast<int16_t>(kBoxTop + i), kFirstPage[i]);
-  }
+  WriteRows(m.con, kBoxColumn, kBoxTop, kFirstPage);
   m.con.SetWindow(kInsideLeft, kInsideTop, kInsideRight, kInsideBottom);
   WaitForPage(m);
   WritePage(m, kFilePage);

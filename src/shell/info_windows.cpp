@@ -6,8 +6,8 @@
 #include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
+#include "console/text_rows.h"
 #include "shell/options_menu.h"
-#include "shell/text_rows.h"
 
 namespace orv {
 
@@ -50,9 +50,7 @@ constexpr auto& kInfoRows =
               "└───────────────────────────────────────────────────────┘"_cp437>;
 
 void ListAlphabet(MachineState& m) {
-  for (std::size_t i = 0; i < kAlphabetRows.size(); ++i) {
-    WriteAt(m.con, kAlphabetColumn, static_cast<int16_t>(kAlphabetTop + i), kAlphabetRows[i]);
-  }
+  WriteRows(m.con, kAlphabetColumn, kAlphabetTop, kAlphabetRows);
   int n = 0;
   for (int c = kFirstListed; c <= kLastListed; ++c) {
     const auto symbol = static_cast<uint8_t>(c);
@@ -88,9 +86,7 @@ void ShowInfo(MachineState& m) {
   DrawOptionsItem(m);
   NormalColors(m.con);
   SaveScreen(m.screenPtr, m.dialogSave);
-  for (std::size_t i = 0; i < kInfoRows.size(); ++i) {
-    WriteAt(m.con, kInfoColumn, static_cast<int16_t>(kInfoTop + i), kInfoRows[i]);
-  }
+  WriteRows(m.con, kInfoColumn, kInfoTop, kInfoRows);
   const std::string values[] = {
       m.fileName + ".tur",
       std::to_string(m.count) + " lineas",

@@ -6,9 +6,9 @@
 #include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
+#include "console/text_rows.h"
 #include "shell/info_windows.h"
 #include "shell/startup.h"
-#include "shell/text_rows.h"
 
 namespace orv {
 
@@ -104,9 +104,7 @@ void DrawOptionsItem(MachineState& m) {
 }
 
 void OptionsMenu(MachineState& m) {
-  for (std::size_t i = 0; i < kPullDownRows.size(); ++i) {
-    WriteAt(m.con, kOptionsColumn, static_cast<int16_t>(kPullDownTop + i), kPullDownRows[i]);
-  }
+  WriteRows(m.con, kOptionsColumn, kPullDownTop, kPullDownRows);
   WriteTraceMark(m);
   HighlightColors(m.con);
   WriteAt(m.con, kOptionsColumn, kMenuBarRow, "Opciones");
@@ -137,9 +135,7 @@ void DrawSpeedDigit(MachineState& m, int16_t speedChoice) {
 void VelocityDialog(MachineState& m) {
   m.optionsSel = static_cast<int16_t>(Item::kVelocity);
   SaveScreen(m.screenPtr, m.dialogSave);
-  for (std::size_t i = 0; i < kDialogRows.size(); ++i) {
-    WriteAt(m.con, kDialogColumn, static_cast<int16_t>(kDialogTop + i), kDialogRows[i]);
-  }
+  WriteRows(m.con, kDialogColumn, kDialogTop, kDialogRows);
   int16_t speedChoice = m.speed;
   HighlightColors(m.con);
   DrawSpeedDigit(m, speedChoice);

@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "console/key_filter.h"
+#include "console/text_rows.h"
 #include "machine/tape_view.h"
 
 namespace orv {
@@ -18,13 +19,11 @@ constexpr std::string_view kLabel = "Modificar cinta";
 
 constexpr int16_t kHelpColumn = 4;
 constexpr int16_t kHelpTop = 12;
-constexpr auto kHelpTopLine = "┌─────────────────────────────────────────────────┐"_cp437;
-constexpr auto kHelpMove = "│ use ←→ para mover cabeza lectora-escritora      │"_cp437;
-constexpr auto kHelpCentre = "│ use ↓↑ para mover cabeza al centro de la cinta  │"_cp437;
-constexpr auto kHelpEnds = "│ home, end - para ir a los extremos. <ESC>-fin   │"_cp437;
-constexpr auto kHelpBottomLine = "└─────────────────────────────────────────────────┘"_cp437;
-constexpr std::array<std::string_view, 5> kHelpBox = {kHelpTopLine, kHelpMove, kHelpCentre,
-                                                      kHelpEnds, kHelpBottomLine};
+constexpr auto& kHelpBox = kTextRows<"┌─────────────────────────────────────────────────┐"_cp437,
+                                     "│ use ←→ para mover cabeza lectora-escritora      │"_cp437,
+                                     "│ use ↓↑ para mover cabeza al centro de la cinta  │"_cp437,
+                                     "│ home, end - para ir a los extremos. <ESC>-fin   │"_cp437,
+                                     "└─────────────────────────────────────────────────┘"_cp437>;
 static_assert(kHelpBox[0].size() == 51 && kHelpBox[1].size() == 51 && kHelpBox[2].size() == 51 &&
               kHelpBox[3].size() == 51 && kHelpBox[4].size() == 51);
 
@@ -79,9 +78,7 @@ void ModifyTape(MachineState& m) {
   HighlightColors(m.con);
   WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
   NormalColors(m.con);
-  for (int i = 0; i < static_cast<int>(kHelpBox.size()); ++i) {
-    WriteAt(m.con, kHelpColumn, static_cast<int16_t>(kHelpTop + i), kHelpBox[i]);
-  }
+  WriteRows(m.con, kHelpColumn, kHelpTop, kHelpBox);
   WriteAt(m.con, m.headColumn, kHeadRow, OneChar(kHeadMarker));
   SavedChar(m, m.headColumn, kHeadRow) = ' ';
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/screen.h"
 
 namespace orv {
 
@@ -13,5 +14,11 @@ namespace orv {
 //   constexpr auto& kBox = kTextRows<"┌──┐"_cp437, "│  │"_cp437, "└──┘"_cp437>;
 template <auto... Rows>
 inline constexpr std::array<std::string_view, sizeof...(Rows)> kTextRows = {Rows.view()...};
+
+// Writes the rows one under the other, the first at (x, y).
+template <std::size_t N>
+void WriteRows(Console& con, int16_t x, int16_t y, const std::array<std::string_view, N>& rows) {
+  for (std::size_t i = 0; i < N; ++i) WriteAt(con, x, static_cast<int16_t>(y + i), rows[i]);
+}
 
 }  // namespace orv
