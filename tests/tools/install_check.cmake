@@ -10,14 +10,14 @@ endif()
 
 foreach(file "${BINDIR}/orvelta" "${BINDIR}/tur" "${MANDIR}/man1/orvelta.1" "${MANDIR}/man1/tur.1"
              "${DATADIR}/orvelta/examples/decimal.txt" "${DATADIR}/orvelta/examples/decimal.tur"
-             "${DATADIR}/orvelta/examples/busy_beaver_4.tur")
+             "${DATADIR}/orvelta/examples/bb4.tur")
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
 
 execute_process(COMMAND "${PREFIX}/${BINDIR}/tur" run
-                        "${PREFIX}/${DATADIR}/orvelta/examples/busy_beaver_4.tur"
+                        "${PREFIX}/${DATADIR}/orvelta/examples/bb4.tur"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^HALT, 400 steps")
   message(FATAL_ERROR "the installed tur gave ${status}: ${out}")

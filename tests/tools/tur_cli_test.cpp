@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
-#include "files/posix_file_system.h"
-#include "files/program_file.h"
+#include "files/store/posix_file_system.h"
+#include "files/store/program_file.h"
 #include "tools/tur/lister.h"
 
 namespace orv::tur {
@@ -104,7 +104,7 @@ TEST_F(TurCliTest, AnyProgramWithZeroUnusedFieldsListsAndAssemblesBack) {
     if (ins.op <= OpIf) ins.target = static_cast<int16_t>(1 + random() % 2999);
   }
   PosixFileSystem files;
-  ASSERT_EQ(WriteProgramFile(files, Path("random.tur"), *program, kCount), SaveOutcome::Saved);
+  ASSERT_EQ(WriteProgramFile(files, Path("random.tur"), *program, kCount), SaveOutcome::kSaved);
 
   const Outcome listed = Tur({"list", Path("random.tur")});
   ASSERT_EQ(listed.status, kExitOk) << listed.err;
@@ -165,8 +165,8 @@ TEST_F(TurCliTest, EveryExampleDoesWhatItsHeaderSays) {
 }
 
 TEST_F(TurCliTest, BusyBeaversLeaveTheirChampionCountsOfOnes) {
-  for (const auto& [name, ones] : {std::pair{"busy_beaver_2", 4}, std::pair{"busy_beaver_3", 6},
-                                   std::pair{"busy_beaver_4", 13}}) {
+  for (const auto& [name, ones] : {std::pair{"bb2", 4}, std::pair{"bb3", 6},
+                                   std::pair{"bb4", 13}}) {
     const Outcome o = Tur({"run", std::string(ORV_EXAMPLES_DIR) + "/" + name + ".tur"});
     ASSERT_EQ(o.status, kExitOk) << name << o.err;
     const std::string tape = o.out.substr(o.out.find(": ") + 2);
