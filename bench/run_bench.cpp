@@ -20,8 +20,8 @@
 
 #include "console/scripted_device.h"
 #include "console/terminal/terminal_device.h"
+#include "machine/core/step_core.h"
 #include "machine/machine_state.h"
-#include "machine/step_core.h"
 #include "machine/tape_view.h"
 #include "simulation/run.h"
 

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "files/posix_file_system.h"
-#include "files/program_file.h"
-#include "machine/step_core.h"
+#include "files/store/posix_file_system.h"
+#include "files/store/program_file.h"
+#include "machine/core/step_core.h"
 #include "tools/tur/runner.h"
 #include "tools/tur/tur_cli.h"
 
@@ -84,8 +84,8 @@ int main() {
   auto l = std::make_unique<Loaded>();
   PosixFileSystem fs;
   CharSet alphabet;
-  if (ReadProgramFile(fs, kProgram, LoadMode::Load, 0, l->program, alphabet, l->count) !=
-      LoadOutcome::Loaded) {
+  if (ReadProgramFile(fs, kProgram, LoadMode::kLoad, 0, l->program, alphabet, l->count) !=
+      LoadOutcome::kLoaded) {
     std::cerr << "cannot load " << kProgram << "\n";
     return 2;
   }

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "files/faulty_file_system.h"
-#include "files/program_file.h"
+#include "files/store/program_file.h"
+#include "support/faulty_file_system.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ bool Same(const Instruction& a, const Instruction& b) {
   return a.op == b.op && a.symbol == b.symbol && a.target == b.target;
 }
 
-constexpr FileCall kFaults[] = {FileCall::OpenRead, FileCall::ReadRecord, FileCall::AtEnd,
-                                FileCall::Close};
+constexpr FileCall kFaults[] = {FileCall::kOpenRead, FileCall::kReadRecord, FileCall::kAtEnd,
+                                FileCall::kClose};
 
 }  // namespace
 
@@ -94,7 +94,7 @@ constexpr FileCall kFaults[] = {FileCall::OpenRead, FileCall::ReadRecord, FileCa
 // says after how many calls (times 16), two bytes of the old program length, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  const LoadMode mode = (data[0] & 1) ? LoadMode::Append : LoadMode::Load;
+  const LoadMode mode = (data[0] & 1) ? LoadMode::kAppend : LoadMode::kLoad;
   const int faultKind = (data[0] >> 1) & 7;
   const int faultSkip = data[1] * 16;
   const auto count = static_cast<int16_t>((data[2] | (data[3] << 8)) % (ProgramCapacity + 1));
@@ -116,21 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const LoadOutcome outcome = ReadProgramFile(fs, kName, mode, count, *work, alphabet, newCount);
   Require(!memory.open());
 
-  const int base = mode == LoadMode::Append ? count : 0;
+  const int base = mode == LoadMode::kAppend ? count : 0;
   const std::size_t records = fileSize / 4;
   // Whether the file's bytes fit the free slots: a part record behind them counts as one more.
   const bool fits = fileSize <= static_cast<std::size_t>(ProgramCapacity - base) * 4;
   switch (outcome) {
-    case LoadOutcome::NoSuchFile:
-      Require(faulty && kFaults[faultKind] == FileCall::OpenRead);
+    case LoadOutcome::kNoSuchFile:
+      Require(faulty && kFaults[faultKind] == FileCall::kOpenRead);
       Require(alphabet == CharSet{' '} && newCount == -1);
       return 0;
-    case LoadOutcome::TooBig: Require(!fits && newCount == -1); return 0;
-    case LoadOutcome::IllegalFormat:
+    case LoadOutcome::kTooBig: Require(!fits && newCount == -1); return 0;
+    case LoadOutcome::kIllegalFormat:
       Require((fits && fileSize % 4 != 0) || faulty);
       Require(newCount == -1);
       return 0;
-    case LoadOutcome::Loaded: break;
+    case LoadOutcome::kLoaded: break;
     default: std::abort();
   }
 
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const uint8_t* r = file + 4 * (i - base - 1);
     Instruction in = DecodeRecord({r[0], r[1], r[2], r[3]});
-    if (mode == LoadMode::Append && in.op <= OpIf && in.target + count <= ProgramCapacity)
+    if (mode == LoadMode::kAppend && in.op <= OpIf && in.target + count <= ProgramCapacity)
       in.target = static_cast<int16_t>(in.target + count);
     Require(Same((*work)[i], in));
     if (in.op == OpIf || in.op == OpWrite) expected.Add(in.symbol);

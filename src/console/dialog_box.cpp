@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/pc_keys.h"
+#include "text/cp437.h"
 
 namespace orv {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "console/char_set.h"
 #include "console/console.h"
+#include "text/char_set.h"
 
 namespace orv {
 

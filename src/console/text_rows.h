@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "text/cp437.h"
 
 namespace orv {
 

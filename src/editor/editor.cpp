@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
 #include "editor/instruction_entry.h"
 #include "editor/listing.h"
+#include "text/cp437.h"
 
 namespace orv {
 

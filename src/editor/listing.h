@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/core/entry_text.h"
 #include "machine/machine_state.h"
 
 namespace orv {
@@ -39,9 +40,6 @@ constexpr int16_t PageTopOf(int number) {
   return static_cast<int16_t>((number - 1) / kListingSlots * kListingSlots + 1);
 }
 
-// The words of one instruction as the listing shows them, in CP437: its number right-aligned in
-// four columns, then its kind ("  12 goto 7", "   3 if a 9", "2999 write x"). Not padded.
-std::string EntryText(int16_t number, const Instruction& ins);
 // EntryText padded with spaces to the 14 columns of a slot; a longer text is kept whole.
 std::string SlotText(int16_t number, const Instruction& ins);
 

@@ -8,8 +8,8 @@
 #include "editor/listing.h"
 #include "files/file_prompts.h"
 #include "files/frame.h"
-#include "files/posix_file_system.h"
 #include "files/save_load.h"
+#include "files/store/posix_file_system.h"
 #include "machine/tape_view.h"
 
 namespace orv {
@@ -52,9 +52,9 @@ void DrawPullDown(MachineState& m) {
 
 void RunItem(MachineState& m, FileSystem& fs, Item item, bool& closeMenu) {
   switch (item) {
-    case Item::kLoad: LoadProgram(m, fs, LoadMode::Load, closeMenu); return;
+    case Item::kLoad: LoadProgram(m, fs, LoadMode::kLoad, closeMenu); return;
     case Item::kSave: SaveProgram(m, fs, true, closeMenu); return;
-    case Item::kAppend: LoadProgram(m, fs, LoadMode::Append, closeMenu); return;
+    case Item::kAppend: LoadProgram(m, fs, LoadMode::kAppend, closeMenu); return;
     case Item::kNew: NewProgram(m, fs, closeMenu); return;
     case Item::kDirectory: ShowDirectory(m, fs); return;
     case Item::kPath: AskPath(m); return;

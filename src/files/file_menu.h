@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "files/file_system.h"
+#include "files/store/file_system.h"
 #include "machine/machine_state.h"
 
 namespace orv {

@@ -1,13 +1,13 @@
 #include "files/file_prompts.h"
 
-#include "console/cp437.h"
 #include "console/dialog_box.h"
 #include "console/edit_field.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
-#include "files/dos_mask.h"
 #include "files/file_menu.h"
 #include "files/frame.h"
+#include "files/store/dos_mask.h"
+#include "text/cp437.h"
 
 namespace orv {
 

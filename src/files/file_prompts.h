@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "files/file_system.h"
+#include "files/store/file_system.h"
 #include "machine/machine_state.h"
 
 namespace orv {

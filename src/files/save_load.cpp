@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "console/cp437.h"
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
 #include "files/file_menu.h"
 #include "files/file_prompts.h"
 #include "files/frame.h"
+#include "text/cp437.h"
 
 namespace orv {
 
@@ -55,10 +55,10 @@ bool ExistsWritable(FileSystem& fs, const std::string& path) {
 
 void ShowLoadFailure(MachineState& m, LoadOutcome outcome) {
   switch (outcome) {
-    case LoadOutcome::Loaded: return;
-    case LoadOutcome::NoSuchFile: MessageBox(m.con, m.dialogSave, "no tal archivo,"); return;
-    case LoadOutcome::TooBig: MessageBox(m.con, m.dialogSave, "programa muy grande,"); return;
-    case LoadOutcome::IllegalFormat: MessageBox(m.con, m.dialogSave, "formato ilegal,"); return;
+    case LoadOutcome::kLoaded: return;
+    case LoadOutcome::kNoSuchFile: MessageBox(m.con, m.dialogSave, "no tal archivo,"); return;
+    case LoadOutcome::kTooBig: MessageBox(m.con, m.dialogSave, "programa muy grande,"); return;
+    case LoadOutcome::kIllegalFormat: MessageBox(m.con, m.dialogSave, "formato ilegal,"); return;
   }
 }
 
@@ -75,13 +75,13 @@ void SaveProgram(MachineState& m, FileSystem& fs, bool markItem, bool& closeMenu
     return;
   }
   switch (WriteProgramFile(fs, path, m.program, m.count)) {
-    case SaveOutcome::Saved:
+    case SaveOutcome::kSaved:
       m.saved = true;
       closeMenu = true;
       return;
-    case SaveOutcome::NotCreated:
+    case SaveOutcome::kNotCreated:
       return;  // a file that may not be written or made ends the save without a word
-    case SaveOutcome::WriteFailed: MessageBox(m.con, m.dialogSave, "error escribiendo ,"); return;
+    case SaveOutcome::kWriteFailed: MessageBox(m.con, m.dialogSave, "error escribiendo ,"); return;
   }
 }
 
@@ -107,7 +107,7 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
 
 void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu) {
   m.cancelled = false;
-  if (mode == LoadMode::Load) {
+  if (mode == LoadMode::kLoad) {
     bool escaped = false;
     if (!m.saved) AskSave(m, fs, m.fileName, escaped, closeMenu);
     m.fileMenuSel = kLoadItem;
@@ -124,11 +124,11 @@ void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu
   const LoadOutcome outcome = ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), mode,
                                               m.count, workCopy, m.alphabet, newCount);
   // An Append counts as a change as soon as it is tried, whether or not the file was there.
-  if (mode == LoadMode::Append) m.saved = false;
+  if (mode == LoadMode::kAppend) m.saved = false;
   ShowLoadFailure(m, outcome);
-  if (outcome == LoadOutcome::NoSuchFile) return;
+  if (outcome == LoadOutcome::kNoSuchFile) return;
   closeMenu = true;
-  if (outcome != LoadOutcome::Loaded) {
+  if (outcome != LoadOutcome::kLoaded) {
     m.cancelled = true;
     return;
   }
@@ -136,7 +136,7 @@ void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu
   m.count = newCount;
   m.checked = false;
   m.cursor = 1;
-  if (mode == LoadMode::Load) m.saved = true;
+  if (mode == LoadMode::kLoad) m.saved = true;
 }
 
 }  // namespace orv

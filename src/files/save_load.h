@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "files/file_system.h"
-#include "files/program_file.h"
+#include "files/store/file_system.h"
+#include "files/store/program_file.h"
 #include "machine/machine_state.h"
 
 namespace orv {

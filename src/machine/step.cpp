@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "console/dialog_box.h"
-#include "machine/step_core.h"
+#include "machine/core/step_core.h"
 #include "machine/tape_view.h"
 
 namespace orv {

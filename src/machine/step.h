@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "machine/core/step_core.h"
 #include "machine/machine_state.h"
-#include "machine/step_core.h"
 #include "machine/tape_view.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 #include "machine/tape_view.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace orv {
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
 #include "console/text_rows.h"
 #include "shell/options_menu.h"
+#include "text/cp437.h"
 
 namespace orv {
 

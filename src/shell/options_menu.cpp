@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/screen.h"
 #include "console/text_rows.h"
 #include "shell/info_windows.h"
 #include "shell/startup.h"
+#include "text/cp437.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace orv {
 

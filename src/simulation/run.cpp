@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
 #include "editor/editor.h"
 #include "editor/listing.h"
 #include "machine/step.h"
 #include "machine/tape_view.h"
+#include "text/cp437.h"
 
 namespace orv {
 

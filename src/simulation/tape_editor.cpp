@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/key_filter.h"
 #include "console/text_rows.h"
 #include "machine/tape_view.h"
+#include "text/cp437.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-// A set of 8-bit codes, one bit per code (32 bytes). It serves as a character set (the alphabet, the
-// symbols that may be typed) and as the accept set of a key read, where plain keys are tested by
-// their character code and extended keys by their scan code.
+// A set of 8-bit codes, one bit per code (32 bytes). It serves as a character set (the alphabet,
+// the symbols that may be typed) and as the accept set of a key read, where plain keys are tested
+// by their character code and extended keys by their scan code.
 #pragma once
 
 #include <array>

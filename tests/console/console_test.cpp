@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
 #include "console/screen.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

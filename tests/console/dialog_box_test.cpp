@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/scripted_device.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

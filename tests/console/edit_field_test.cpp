@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/scripted_device.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "console/cp437.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

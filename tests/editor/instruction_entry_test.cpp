@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "console/cp437.h"
 #include "shell/startup.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

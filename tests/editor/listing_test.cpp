@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "console/cp437.h"
 #include "shell/startup.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

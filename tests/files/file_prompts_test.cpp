@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
 #include "file_rig.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "console/scripted_device.h"
-#include "files/faulty_file_system.h"
 #include "files/file_menu.h"
-#include "files/posix_file_system.h"
+#include "files/store/posix_file_system.h"
 #include "machine/machine_state.h"
 #include "shell/startup.h"
+#include "support/faulty_file_system.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 

@@ -154,7 +154,7 @@ TEST_F(SaveLoadTest, WriteFailureHalfwayLeavesTheOldFile) {
   r->dir.Write("prog.tur", old);
   r->SetProgram(std::vector<Instruction>(100, {OpWrite, 'n', 0}));
   r->m.saved = false;
-  r->fs.Fail(FileCall::WriteRecord, 50, ENOSPC);
+  r->fs.Fail(FileCall::kWriteRecord, 50, ENOSPC);
   r->dev.Type("S");
   r->Name("prog").Type("s").Key(key::kEnter).Key(key::kEsc);
   r->Menu();
@@ -170,7 +170,7 @@ TEST_F(SaveLoadTest, FileThatMayNotBeWrittenEndsTheSaveWithoutAWord) {
   r->dir.Write("prog.tur", old);
   r->SetProgram({{OpHalt, 0, 0}});
   r->m.saved = false;
-  r->fs.Fail(FileCall::OpenReadWrite, 0, EACCES, true);  // as a read-only file, even for root
+  r->fs.Fail(FileCall::kOpenReadWrite, 0, EACCES, true);  // as a read-only file, even for root
   r->dev.Type("S");
   r->Name("prog").Key(key::kEsc);
   r->Menu();
@@ -187,7 +187,7 @@ TEST_F(SaveLoadTest, ReadOnlyFileLoads) {
   r->Name("ro");
   r->Menu();
   EXPECT_EQ(r->m.count, 2);
-  EXPECT_EQ(r->fs.Calls(FileCall::OpenReadWrite), 0) << "Load opens for reading only";
+  EXPECT_EQ(r->fs.Calls(FileCall::kOpenReadWrite), 0) << "Load opens for reading only";
 }
 
 TEST_F(SaveLoadTest, EscAtTheFileNameChangesNothing) {

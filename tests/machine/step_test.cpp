@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "machine/step_core.h"
+#include "machine/core/step_core.h"
 #include "machine/tape_view.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

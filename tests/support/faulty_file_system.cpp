@@ -1,4 +1,4 @@
-#include "files/faulty_file_system.h"
+#include "support/faulty_file_system.h"
 
 namespace orv {
 
@@ -28,86 +28,86 @@ FileStatus Refused(FileHandle& file, int error) {
 }  // namespace
 
 FileStatus FaultyFileSystem::OpenRead(const std::string& path, FileHandle& file) {
-  if (int e = Injected(FileCall::OpenRead)) return Refused(file, e);
+  if (int e = Injected(FileCall::kOpenRead)) return Refused(file, e);
   return inner_.OpenRead(path, file);
 }
 
 FileStatus FaultyFileSystem::OpenReadWrite(const std::string& path, FileHandle& file) {
-  if (int e = Injected(FileCall::OpenReadWrite)) return Refused(file, e);
+  if (int e = Injected(FileCall::kOpenReadWrite)) return Refused(file, e);
   return inner_.OpenReadWrite(path, file);
 }
 
 FileStatus FaultyFileSystem::CreateTemp(const std::string& besidePath, FileHandle& file,
                                         std::string& tempPath) {
-  if (int e = Injected(FileCall::CreateTemp)) return Refused(file, e);
+  if (int e = Injected(FileCall::kCreateTemp)) return Refused(file, e);
   return inner_.CreateTemp(besidePath, file, tempPath);
 }
 
 FileStatus FaultyFileSystem::ReadRecord(FileHandle file, Record& record) {
-  if (int e = Injected(FileCall::ReadRecord)) return FileStatus(e);
+  if (int e = Injected(FileCall::kReadRecord)) return FileStatus(e);
   return inner_.ReadRecord(file, record);
 }
 
 FileStatus FaultyFileSystem::WriteRecord(FileHandle file, const Record& record) {
-  if (int e = Injected(FileCall::WriteRecord)) return FileStatus(e);
+  if (int e = Injected(FileCall::kWriteRecord)) return FileStatus(e);
   return inner_.WriteRecord(file, record);
 }
 
 FileStatus FaultyFileSystem::AtEnd(FileHandle file, bool& atEnd) {
-  if (int e = Injected(FileCall::AtEnd)) return FileStatus(e);
+  if (int e = Injected(FileCall::kAtEnd)) return FileStatus(e);
   return inner_.AtEnd(file, atEnd);
 }
 
 FileStatus FaultyFileSystem::GetMode(FileHandle file, unsigned& mode) {
-  if (int e = Injected(FileCall::GetMode)) return FileStatus(e);
+  if (int e = Injected(FileCall::kGetMode)) return FileStatus(e);
   return inner_.GetMode(file, mode);
 }
 
 FileStatus FaultyFileSystem::SetMode(FileHandle file, unsigned mode) {
-  if (int e = Injected(FileCall::SetMode)) return FileStatus(e);
+  if (int e = Injected(FileCall::kSetMode)) return FileStatus(e);
   return inner_.SetMode(file, mode);
 }
 
 FileStatus FaultyFileSystem::Sync(FileHandle file) {
-  if (int e = Injected(FileCall::Sync)) return FileStatus(e);
+  if (int e = Injected(FileCall::kSync)) return FileStatus(e);
   return inner_.Sync(file);
 }
 
 // A close that is made to fail still releases the file underneath, as close() does.
 FileStatus FaultyFileSystem::Close(FileHandle file) {
-  const int e = Injected(FileCall::Close);
+  const int e = Injected(FileCall::kClose);
   const FileStatus closed = inner_.Close(file);
   return e ? FileStatus(e) : closed;
 }
 
 FileStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (int e = Injected(FileCall::Rename)) return FileStatus(e);
+  if (int e = Injected(FileCall::kRename)) return FileStatus(e);
   return inner_.Rename(from, to);
 }
 
 FileStatus FaultyFileSystem::Remove(const std::string& path) {
-  if (int e = Injected(FileCall::Remove)) return FileStatus(e);
+  if (int e = Injected(FileCall::kRemove)) return FileStatus(e);
   return inner_.Remove(path);
 }
 
 FileStatus FaultyFileSystem::SyncDirectory(const std::string& path) {
-  if (int e = Injected(FileCall::SyncDirectory)) return FileStatus(e);
+  if (int e = Injected(FileCall::kSyncDirectory)) return FileStatus(e);
   return inner_.SyncDirectory(path);
 }
 
 FileStatus FaultyFileSystem::FindFirst(const std::string& mask, FindState& state,
                                        std::string& name) {
-  if (int e = Injected(FileCall::FindFirst)) return FileStatus(e);
+  if (int e = Injected(FileCall::kFindFirst)) return FileStatus(e);
   return inner_.FindFirst(mask, state, name);
 }
 
 FileStatus FaultyFileSystem::FindNext(FindState& state, std::string& name) {
-  if (int e = Injected(FileCall::FindNext)) return FileStatus(e);
+  if (int e = Injected(FileCall::kFindNext)) return FileStatus(e);
   return inner_.FindNext(state, name);
 }
 
 FileStatus FaultyFileSystem::ResolveLink(const std::string& path, std::string& resolved) {
-  if (int e = Injected(FileCall::ResolveLink)) return FileStatus(e);
+  if (int e = Injected(FileCall::kResolveLink)) return FileStatus(e);
   return inner_.ResolveLink(path, resolved);
 }
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "files/file_system.h"
+#include "files/store/file_system.h"
 
 namespace orv {
 

@@ -58,22 +58,22 @@ TEST_P(RunEndTest, EndsAsTheSimulatorDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RunEndTest,
     ::testing::Values(
-        EndCase{"Halt", "write 1\nright\nhalt\n", 500, RunEnd::Halt, 3, 3, 501},
-        EndCase{"HaltAsFirst", "halt\n", 500, RunEnd::Halt, 1, 1, 500},
-        EndCase{"LeftOnCellOne", "left\nleft\nhalt\n", 2, RunEnd::OffTape, 2, 2, 1},
-        EndCase{"RightOnTheLastCell", "r: right\ngoto r\n", 998, RunEnd::OffTape, 5, 1, 1000},
-        EndCase{"PastTheLastInstruction", "write 1\nif 1 4\nhalt\nleft\n", 500, RunEnd::PastEnd, 3,
+        EndCase{"Halt", "write 1\nright\nhalt\n", 500, RunEnd::kHalt, 3, 3, 501},
+        EndCase{"HaltAsFirst", "halt\n", 500, RunEnd::kHalt, 1, 1, 500},
+        EndCase{"LeftOnCellOne", "left\nleft\nhalt\n", 2, RunEnd::kOffTape, 2, 2, 1},
+        EndCase{"RightOnTheLastCell", "r: right\ngoto r\n", 998, RunEnd::kOffTape, 5, 1, 1000},
+        EndCase{"PastTheLastInstruction", "write 1\nif 1 4\nhalt\nleft\n", 500, RunEnd::kPastEnd, 3,
                 5, 499},
-        EndCase{"IfFallsThroughAtTheEnd", "if x 1\n", 500, RunEnd::PastEnd, 1, 2, 500},
-        EndCase{"CheckRefusesTarget", "halt\ngoto 3\n", 500, RunEnd::JumpError, 0, 1, 500},
-        EndCase{"EmptyProgram", "", 500, RunEnd::Empty, 0, 1, 500}),
+        EndCase{"IfFallsThroughAtTheEnd", "if x 1\n", 500, RunEnd::kPastEnd, 1, 2, 500},
+        EndCase{"CheckRefusesTarget", "halt\ngoto 3\n", 500, RunEnd::kJumpError, 0, 1, 500},
+        EndCase{"EmptyProgram", "", 500, RunEnd::kEmpty, 0, 1, 500}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunnerTest, StopsAtTheStepLimitWithTheNextInstructionDue) {
   const Loaded l = Program("a: right\nwrite 1\ngoto a\n");
   MachineRun s;
   const RunResult r = RunMachine(l.program, l.count, s, Watched(false, 7));
-  EXPECT_EQ(r.end, RunEnd::StepLimit);
+  EXPECT_EQ(r.end, RunEnd::kStepLimit);
   EXPECT_EQ(r.steps, 7u);
   EXPECT_EQ(s.pc, 2);
   EXPECT_EQ(s.head, 503);
@@ -98,7 +98,7 @@ TEST(RunnerTest, FindsAGotoToItselfAtOnce) {
   const Loaded l = Program("left\nx: goto x\n");
   MachineRun s;
   const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
-  EXPECT_EQ(r.end, RunEnd::Loop);
+  EXPECT_EQ(r.end, RunEnd::kLoop);
   EXPECT_EQ(r.loopStart, 1u);
   EXPECT_EQ(r.loopPeriod, 1u);
   EXPECT_EQ(s.pc, 2);
@@ -129,7 +129,7 @@ TEST(RunnerTest, FindsTheFirstStateOfALongCycleThatWrites) {
   s.tape[499] = 's';
   s.tape[600] = 'e';
   const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
-  ASSERT_EQ(r.end, RunEnd::Loop);
+  ASSERT_EQ(r.end, RunEnd::kLoop);
   // The lead-in: 100 cells of fill at 4 steps, the if that finds e, then 101 lefts and ifs back
   // to s, 100 of them followed by a goto: 401 + 302 = 703 steps to the first "out" jump.
   EXPECT_EQ(r.loopStart, 703u);
@@ -161,7 +161,7 @@ TEST(RunnerTest, RaisesNoFalseAlarmOnAProgramThatHalts) {
   s.tape[488] = 'x';
   s.head = 500;
   const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
-  EXPECT_EQ(r.end, RunEnd::Halt);
+  EXPECT_EQ(r.end, RunEnd::kHalt);
   for (int i = 489; i <= 500; ++i) EXPECT_EQ(s.tape[i], '0') << i;
   EXPECT_GT(r.steps, 4096u * 4);
 }
@@ -172,7 +172,7 @@ TEST(RunnerTest, AnUnknownKindRepeatsForEver) {
   l.count = 1;
   MachineRun s;
   const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
-  EXPECT_EQ(r.end, RunEnd::Loop);
+  EXPECT_EQ(r.end, RunEnd::kLoop);
   EXPECT_EQ(r.loopStart, 0u);
   EXPECT_EQ(r.loopPeriod, 1u);
 }

@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "console/cp437.h"
-#include "machine/step_core.h"
+#include "machine/core/step_core.h"
+#include "text/cp437.h"
 #include "tools/tur/symbols.h"
 
 namespace orv::tur {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/machine_state.h"
+#include "machine/core/program.h"
 
 namespace orv::tur {
 

@@ -1,7 +1,7 @@
 #include "tools/tur/lister.h"
 
-#include "console/cp437.h"
-#include "editor/listing.h"
+#include "machine/core/entry_text.h"
+#include "text/cp437.h"
 #include "tools/tur/symbols.h"
 
 namespace orv::tur {

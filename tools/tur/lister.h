@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/machine_state.h"
+#include "machine/core/program.h"
 
 namespace orv::tur {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files/posix_file_system.h"
+#include "files/store/posix_file_system.h"
 #include "tools/tur/tur_cli.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "machine/step_core.h"
+#include "machine/core/step_core.h"
 
 namespace orv::tur {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 // How a machine that stopped by itself stopped: StepCore stops only on a halt or on a move off the
 // tape, and leaves pc on that instruction.
 RunEnd StopOf(const ProgramTable& program, int16_t count, const MachineRun& s) {
-  if (s.pc > count) return RunEnd::PastEnd;
-  return program[s.pc].op == OpHalt ? RunEnd::Halt : RunEnd::OffTape;
+  if (s.pc > count) return RunEnd::kPastEnd;
+  return program[s.pc].op == OpHalt ? RunEnd::kHalt : RunEnd::kOffTape;
 }
 
 // The whole run with nothing to watch: the stepping core and the one test the run loop makes
@@ -38,11 +38,11 @@ RunResult RunLimited(const ProgramTable& program, int16_t count, MachineRun& sta
   int16_t head = state.head;
   for (;;) {
     if (r.steps >= limit) {
-      r.end = RunEnd::StepLimit;
+      r.end = RunEnd::kStepLimit;
       break;
     }
     if (pc > count) {
-      r.end = RunEnd::PastEnd;
+      r.end = RunEnd::kPastEnd;
       break;
     }
     if (options.trace) {
@@ -117,11 +117,11 @@ RunResult RunDetecting(const ProgramTable& program, int16_t count, MachineRun& s
   uint64_t period = 0;
   for (;;) {
     if (r.steps >= limit) {
-      r.end = RunEnd::StepLimit;
+      r.end = RunEnd::kStepLimit;
       break;
     }
     if (pc > count) {
-      r.end = RunEnd::PastEnd;
+      r.end = RunEnd::kPastEnd;
       break;
     }
     if (options.trace) {
@@ -137,7 +137,7 @@ RunResult RunDetecting(const ProgramTable& program, int16_t count, MachineRun& s
     }
     ++period;
     if (tortoise.Is(pc, head, hash, state.tape)) {
-      r.end = RunEnd::Loop;
+      r.end = RunEnd::kLoop;
       break;
     }
     if (period == power) {
@@ -151,7 +151,7 @@ RunResult RunDetecting(const ProgramTable& program, int16_t count, MachineRun& s
   }
   state.pc = pc;
   state.head = head;
-  if (r.end != RunEnd::Loop) return r;
+  if (r.end != RunEnd::kLoop) return r;
 
   // The first state of the cycle: a second walker starts `period` steps ahead of the first, and
   // they meet where the cycle begins. Neither can stop, since the first pass went through all of
@@ -186,7 +186,7 @@ RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& sta
   if (count == 0) return r;
   r.faulty = FirstBadJump(program, count);
   if (r.faulty != 0) {
-    r.end = RunEnd::JumpError;
+    r.end = RunEnd::kJumpError;
     return r;
   }
   if (options.detectLoops) return RunDetecting(program, count, state, options);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "machine/machine_state.h"
+#include "machine/core/program.h"
 
 namespace orv::tur {
 
@@ -20,13 +20,13 @@ struct MachineRun {
 };
 
 enum class RunEnd {
-  Empty,      // no instructions: nothing runs, as in the simulator
-  JumpError,  // the check refused a jump target; nothing ran
-  Halt,
-  OffTape,  // a left on cell 1 or a right on cell 1000
-  PastEnd,  // execution went past the last instruction
-  StepLimit,
-  Loop,  // the machine came back to a state it had been in, so it never halts
+  kEmpty,      // no instructions: nothing runs, as in the simulator
+  kJumpError,  // the check refused a jump target; nothing ran
+  kHalt,
+  kOffTape,  // a left on cell 1 or a right on cell 1000
+  kPastEnd,  // execution went past the last instruction
+  kStepLimit,
+  kLoop,  // the machine came back to a state it had been in, so it never halts
 };
 
 struct RunOptions {
@@ -37,7 +37,7 @@ struct RunOptions {
 };
 
 struct RunResult {
-  RunEnd end = RunEnd::Empty;
+  RunEnd end = RunEnd::kEmpty;
   uint64_t steps = 0;       // instructions executed, the one that stopped the machine included
   int16_t faulty = 0;       // JumpError: the first instruction whose target is outside
   uint64_t loopStart = 0;   // Loop: the first step whose state comes back...

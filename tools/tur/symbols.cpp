@@ -1,6 +1,6 @@
 #include "tools/tur/symbols.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace orv::tur {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/machine_state.h"
+#include "machine/core/program.h"
 
 namespace orv::tur {
 

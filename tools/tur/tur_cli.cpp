@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "files/program_file.h"
+#include "files/store/program_file.h"
+#include "text/cp437.h"
 #include "tools/tur/assembler.h"
 #include "tools/tur/lister.h"
 #include "tools/tur/runner.h"
@@ -98,12 +98,12 @@ struct LoadedProgram {
 std::optional<std::string> LoadProgramFile(FileSystem& fs, const std::string& path,
                                            LoadedProgram& loaded) {
   CharSet alphabet;
-  switch (ReadProgramFile(fs, path, LoadMode::Load, 0, loaded.program, alphabet, loaded.count)) {
-    case LoadOutcome::Loaded: return std::nullopt;
-    case LoadOutcome::NoSuchFile: return "no tal archivo, it is missing or may not be read";
-    case LoadOutcome::TooBig:
+  switch (ReadProgramFile(fs, path, LoadMode::kLoad, 0, loaded.program, alphabet, loaded.count)) {
+    case LoadOutcome::kLoaded: return std::nullopt;
+    case LoadOutcome::kNoSuchFile: return "no tal archivo, it is missing or may not be read";
+    case LoadOutcome::kTooBig:
       return "programa muy grande, more than " + std::to_string(ProgramCapacity) + " instructions";
-    case LoadOutcome::IllegalFormat:
+    case LoadOutcome::kIllegalFormat:
       return "formato ilegal, its length is not a multiple of 4 bytes, or it could not be read";
   }
   return "cannot be read";
@@ -202,9 +202,9 @@ int AsmCommand(const std::vector<std::string>& args, Reporter& report, FileSyste
   int16_t count = 0;
   for (const Instruction& ins : r.program) (*table)[++count] = ins;
   switch (WriteProgramFile(fs, *output, *table, count)) {
-    case SaveOutcome::Saved: return kExitOk;
-    case SaveOutcome::NotCreated: return report.Fail(*output + ": cannot create it");
-    case SaveOutcome::WriteFailed:
+    case SaveOutcome::kSaved: return kExitOk;
+    case SaveOutcome::kNotCreated: return report.Fail(*output + ": cannot create it");
+    case SaveOutcome::kWriteFailed:
       return report.Fail(*output + ": writing failed; any file there is left as it was");
   }
   return kExitUsage;
@@ -315,11 +315,11 @@ std::string StateLine(const MachineRun& s) {
 // space, and the rest of the line follows them.
 std::string_view EndWords(RunEnd end) {
   switch (end) {
-    case RunEnd::Halt: return "HALT,";
-    case RunEnd::OffTape: return "Fuera de la cinta, ";
-    case RunEnd::PastEnd: return "no hay instrucción HALT,";
-    case RunEnd::JumpError: return "salto muy largo,";
-    case RunEnd::StepLimit: return "step limit,";
+    case RunEnd::kHalt: return "HALT,";
+    case RunEnd::kOffTape: return "Fuera de la cinta, ";
+    case RunEnd::kPastEnd: return "no hay instrucción HALT,";
+    case RunEnd::kJumpError: return "salto muy largo,";
+    case RunEnd::kStepLimit: return "step limit,";
     default: return "";
   }
 }
@@ -365,8 +365,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
   const RunResult r = RunMachine(program, count, *state, options);
 
   switch (r.end) {
-    case RunEnd::Empty: out << "the program is empty: nothing to run\n"; break;
-    case RunEnd::JumpError: {
+    case RunEnd::kEmpty: out << "the program is empty: nothing to run\n"; break;
+    case RunEnd::kJumpError: {
       const Instruction& bad = program[r.faulty];
       out << WithRest(EndWords(r.end), "instruction " + std::to_string(r.faulty) + " jumps to " +
                                            std::to_string(bad.target) + ", outside 1.." +
@@ -374,7 +374,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
           << '\n';
       break;
     }
-    case RunEnd::Loop:
+    case RunEnd::kLoop:
       out << "never halts: the state at step " << r.loopStart << " repeats every "
           << Plural(r.loopPeriod, "step") << '\n'
           << StateLine(*state) << '\n'
@@ -387,8 +387,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
   }
   out.flush();
   if (!out) return report.Fail("cannot write the result");
-  if (r.end == RunEnd::Halt) return kExitOk;
-  return r.end == RunEnd::Loop ? kExitNeverHalts : kExitNotHalted;
+  if (r.end == RunEnd::kHalt) return kExitOk;
+  return r.end == RunEnd::kLoop ? kExitNeverHalts : kExitNotHalted;
 }
 
 }  // namespace

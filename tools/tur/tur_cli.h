@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
+#include "files/store/file_system.h"
 
 namespace orv::tur {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_guard.h"
+#include "text/cp437.h"
 
 namespace orv {
 

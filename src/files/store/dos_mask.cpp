@@ -1,8 +1,8 @@
-#include "files/dos_mask.h"
+#include "files/store/dos_mask.h"
 
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace orv {
 

@@ -42,24 +42,24 @@ struct FindState {
 
 // The calls, by name, so a test can pick the one to fail.
 enum class FileCall {
-  OpenRead,
-  OpenReadWrite,
-  CreateTemp,
-  ReadRecord,
-  WriteRecord,
-  AtEnd,
-  GetMode,
-  SetMode,
-  Sync,
-  Close,
-  Rename,
-  Remove,
-  SyncDirectory,
-  FindFirst,
-  FindNext,
-  ResolveLink,
+  kOpenRead,
+  kOpenReadWrite,
+  kCreateTemp,
+  kReadRecord,
+  kWriteRecord,
+  kAtEnd,
+  kGetMode,
+  kSetMode,
+  kSync,
+  kClose,
+  kRename,
+  kRemove,
+  kSyncDirectory,
+  kFindFirst,
+  kFindNext,
+  kResolveLink,
 };
-constexpr int kFileCallCount = static_cast<int>(FileCall::ResolveLink) + 1;
+constexpr int kFileCallCount = static_cast<int>(FileCall::kResolveLink) + 1;
 
 class FileSystem {
  public:

@@ -1,4 +1,4 @@
-#include "files/posix_file_system.h"
+#include "files/store/posix_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "files/dos_mask.h"
+#include "files/store/dos_mask.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 // The file layer over POSIX. It keeps no state: a handle is the file descriptor itself.
 #pragma once
 
-#include "files/file_system.h"
+#include "files/store/file_system.h"
 
 namespace orv {
 

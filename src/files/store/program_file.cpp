@@ -1,8 +1,8 @@
-#include "files/program_file.h"
+#include "files/store/program_file.h"
 
 #include <cerrno>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace orv {
 
@@ -23,29 +23,29 @@ std::string ProgramFilePath(std::string_view pathName, std::string_view fileName
 LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mode, int16_t count,
                             ProgramTable& workCopy, CharSet& alphabet, int16_t& newCount) {
   FileHandle file = kNoFile;
-  if (!fs.OpenRead(path, file).ok()) return LoadOutcome::NoSuchFile;
+  if (!fs.OpenRead(path, file).ok()) return LoadOutcome::kNoSuchFile;
   alphabet.Clear();
-  int i = mode == LoadMode::Load ? 0 : count;
-  LoadOutcome outcome = LoadOutcome::Loaded;
+  int i = mode == LoadMode::kLoad ? 0 : count;
+  LoadOutcome outcome = LoadOutcome::kLoaded;
   for (;;) {
     bool atEnd = false;
     if (!fs.AtEnd(file, atEnd).ok()) {
-      outcome = LoadOutcome::IllegalFormat;
+      outcome = LoadOutcome::kIllegalFormat;
       break;
     }
     if (atEnd) break;
     // Every slot of the table can be filled, so every program that can be saved loads again.
     if (++i > ProgramCapacity) {
-      outcome = LoadOutcome::TooBig;
+      outcome = LoadOutcome::kTooBig;
       break;
     }
     Record record{};
     if (!fs.ReadRecord(file, record).ok()) {
-      outcome = LoadOutcome::IllegalFormat;
+      outcome = LoadOutcome::kIllegalFormat;
       break;
     }
     Instruction in = DecodeRecord(record);
-    if (mode == LoadMode::Append && in.op <= OpIf && in.target + count <= ProgramCapacity) {
+    if (mode == LoadMode::kAppend && in.op <= OpIf && in.target + count <= ProgramCapacity) {
       in.target = static_cast<int16_t>(in.target + count);
     }
     if (in.op == OpIf || in.op == OpWrite) alphabet.Add(in.symbol);
@@ -53,7 +53,7 @@ LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mo
   }
   // Everything there is to take from the file has been taken; a failing close changes nothing.
   (void)fs.Close(file);
-  if (outcome == LoadOutcome::Loaded) newCount = static_cast<int16_t>(i);
+  if (outcome == LoadOutcome::kLoaded) newCount = static_cast<int16_t>(i);
   return outcome;
 }
 
@@ -86,22 +86,22 @@ SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const Prog
     // Only opened to learn that it may be written, and its permission bits.
     const bool gotMode = fs.GetMode(old, oldMode).ok();
     (void)fs.Close(old);
-    if (!gotMode) return SaveOutcome::WriteFailed;
+    if (!gotMode) return SaveOutcome::kWriteFailed;
   } else if (opened.error() != ENOENT) {
-    return SaveOutcome::NotCreated;  // there, but not ours to replace
+    return SaveOutcome::kNotCreated;  // there, but not ours to replace
   }
 
   FileHandle file = kNoFile;
   std::string tempPath;
-  if (!fs.CreateTemp(path, file, tempPath).ok()) return SaveOutcome::NotCreated;
+  if (!fs.CreateTemp(path, file, tempPath).ok()) return SaveOutcome::kNotCreated;
   if (!WriteRecords(fs, file, program, count, exists ? &oldMode : nullptr) ||
       !fs.Rename(tempPath, path).ok()) {
     (void)fs.Remove(tempPath);  // best effort; the old file is untouched either way
-    return SaveOutcome::WriteFailed;
+    return SaveOutcome::kWriteFailed;
   }
   // The new file is in place; should the directory not reach the disk now, it will later.
   (void)fs.SyncDirectory(path);
-  return SaveOutcome::Saved;
+  return SaveOutcome::kSaved;
 }
 
 }  // namespace orv

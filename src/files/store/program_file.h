@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/char_set.h"
-#include "files/file_system.h"
-#include "machine/machine_state.h"
+#include "files/store/file_system.h"
+#include "machine/core/program.h"
+#include "text/char_set.h"
 
 namespace orv {
 
@@ -21,13 +21,13 @@ Instruction DecodeRecord(const Record& record);
 // program's CP437 into the platform's UTF-8.
 std::string ProgramFilePath(std::string_view pathName, std::string_view fileName);
 
-enum class LoadMode { Load, Append };
+enum class LoadMode { kLoad, kAppend };
 
 enum class LoadOutcome {
-  Loaded,
-  NoSuchFile,     // missing, or it cannot be read
-  TooBig,         // a record would go past the last slot of the table
-  IllegalFormat,  // a record cannot be read whole
+  kLoaded,
+  kNoSuchFile,     // missing, or it cannot be read
+  kTooBig,         // a record would go past the last slot of the table
+  kIllegalFormat,  // a record cannot be read whole
 };
 
 // Reads the program file at `path` into `workCopy`: for Load from slot 1 on, for Append behind the
@@ -40,9 +40,9 @@ LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mo
                             ProgramTable& workCopy, CharSet& alphabet, int16_t& newCount);
 
 enum class SaveOutcome {
-  Saved,
-  NotCreated,   // the file may not be written, or no file can be made in its directory
-  WriteFailed,  // writing or flushing failed; the file as it was is still there
+  kSaved,
+  kNotCreated,   // the file may not be written, or no file can be made in its directory
+  kWriteFailed,  // writing or flushing failed; the file as it was is still there
 };
 
 // Writes instructions 1..count to `path` without ever putting the old file at risk: the records go

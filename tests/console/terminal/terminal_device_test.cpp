@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

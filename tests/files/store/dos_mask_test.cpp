@@ -1,11 +1,11 @@
-#include "files/dos_mask.h"
+#include "files/store/dos_mask.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {

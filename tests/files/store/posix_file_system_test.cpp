@@ -1,4 +1,4 @@
-#include "files/posix_file_system.h"
+#include "files/store/posix_file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "files/program_file.h"
+#include "files/store/program_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "console/cp437.h"
-#include "file_rig.h"
-#include "files/faulty_file_system.h"
-#include "files/posix_file_system.h"
+#include "files/file_rig.h"
+#include "files/store/posix_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "text/cp437.h"
 
 namespace orv {
 namespace {
@@ -41,7 +41,7 @@ TEST(ProgramFilePathTest, JoinsAsTheyStandInUtf8) {
 
 class ProgramFileTest : public testing::Test {
  protected:
-  LoadOutcome Read(const std::string& name, LoadMode mode = LoadMode::Load, int16_t count = 0) {
+  LoadOutcome Read(const std::string& name, LoadMode mode = LoadMode::kLoad, int16_t count = 0) {
     return ReadProgramFile(faulty, dir / name, mode, count, *work, alphabet, newCount);
   }
   SaveOutcome Write(const std::string& name) {
@@ -71,12 +71,12 @@ TEST_F(ProgramFileTest, SaveThenLoadGivesTheSameTable) {
   (*program)[3] = {OpGoto, 'z', 7};
   (*program)[4] = {OpHalt, 0, 0};
   count = 4;
-  ASSERT_EQ(Write("p.tur"), SaveOutcome::Saved);
+  ASSERT_EQ(Write("p.tur"), SaveOutcome::kSaved);
   const auto bytes = dir.Read("p.tur");
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12),
             (std::vector<uint8_t>{0, 'z', 7, 0}));
-  ASSERT_EQ(Read("p.tur"), LoadOutcome::Loaded);
+  ASSERT_EQ(Read("p.tur"), LoadOutcome::kLoaded);
   EXPECT_EQ(newCount, 4);
   EXPECT_TRUE(std::equal(program->begin() + 1, program->begin() + 5, work->begin() + 1,
                          test::SameInstruction));
@@ -85,9 +85,9 @@ TEST_F(ProgramFileTest, SaveThenLoadGivesTheSameTable) {
 }
 
 TEST_F(ProgramFileTest, EmptyProgramIsAnEmptyFile) {
-  ASSERT_EQ(Write("e.tur"), SaveOutcome::Saved);
+  ASSERT_EQ(Write("e.tur"), SaveOutcome::kSaved);
   EXPECT_TRUE(dir.Read("e.tur").empty());
-  ASSERT_EQ(Read("e.tur"), LoadOutcome::Loaded);
+  ASSERT_EQ(Read("e.tur"), LoadOutcome::kLoaded);
   EXPECT_EQ(newCount, 0);
   EXPECT_TRUE(alphabet.Empty());
 }
@@ -98,12 +98,12 @@ TEST_F(ProgramFileTest, LoadJudgesTheFileByItsLength) {
     LoadOutcome outcome;
   };
   const Case cases[] = {
-      {0, LoadOutcome::Loaded},
-      {4 * 2999, LoadOutcome::Loaded},  // a full table loads again
-      {4 * 3000, LoadOutcome::TooBig},
-      {4 * 5000, LoadOutcome::TooBig},
-      {4 * 10 + 3, LoadOutcome::IllegalFormat},
-      {1, LoadOutcome::IllegalFormat},
+      {0, LoadOutcome::kLoaded},
+      {4 * 2999, LoadOutcome::kLoaded},  // a full table loads again
+      {4 * 3000, LoadOutcome::kTooBig},
+      {4 * 5000, LoadOutcome::kTooBig},
+      {4 * 10 + 3, LoadOutcome::kIllegalFormat},
+      {1, LoadOutcome::kIllegalFormat},
   };
   for (const Case& c : cases) {
     auto bytes = Records(3000 + 2000);
@@ -111,34 +111,34 @@ TEST_F(ProgramFileTest, LoadJudgesTheFileByItsLength) {
     dir.Write("f.tur", bytes);
     newCount = -1;
     EXPECT_EQ(Read("f.tur"), c.outcome) << c.bytes;
-    EXPECT_EQ(newCount, c.outcome == LoadOutcome::Loaded ? int16_t(c.bytes / 4) : -1) << c.bytes;
+    EXPECT_EQ(newCount, c.outcome == LoadOutcome::kLoaded ? int16_t(c.bytes / 4) : -1) << c.bytes;
   }
 }
 
 TEST_F(ProgramFileTest, MissingFileLeavesTheAlphabet) {
-  EXPECT_EQ(Read("none.tur"), LoadOutcome::NoSuchFile);
+  EXPECT_EQ(Read("none.tur"), LoadOutcome::kNoSuchFile);
   EXPECT_EQ(alphabet, CharSet{' '});
 }
 
 TEST_F(ProgramFileTest, LoadOpensForReadingOnly) {
   dir.Write("ro.tur", Records(2));
   std::filesystem::permissions(dir / "ro.tur", std::filesystem::perms::owner_read);
-  EXPECT_EQ(Read("ro.tur"), LoadOutcome::Loaded);
-  EXPECT_EQ(faulty.Calls(FileCall::OpenRead), 1);
-  EXPECT_EQ(faulty.Calls(FileCall::OpenReadWrite), 0);
-  faulty.Fail(FileCall::OpenRead, 0, EACCES);
-  EXPECT_EQ(Read("ro.tur"), LoadOutcome::NoSuchFile) << "a file that cannot be read";
+  EXPECT_EQ(Read("ro.tur"), LoadOutcome::kLoaded);
+  EXPECT_EQ(faulty.Calls(FileCall::kOpenRead), 1);
+  EXPECT_EQ(faulty.Calls(FileCall::kOpenReadWrite), 0);
+  faulty.Fail(FileCall::kOpenRead, 0, EACCES);
+  EXPECT_EQ(Read("ro.tur"), LoadOutcome::kNoSuchFile) << "a file that cannot be read";
 }
 
 TEST_F(ProgramFileTest, ReadFailuresAreIllegalFormat) {
   dir.Write("f.tur", Records(5));
-  faulty.Fail(FileCall::ReadRecord, 2);
-  EXPECT_EQ(Read("f.tur"), LoadOutcome::IllegalFormat);
-  faulty.Fail(FileCall::AtEnd, 3);
-  EXPECT_EQ(Read("f.tur"), LoadOutcome::IllegalFormat);
-  faulty.Fail(FileCall::Close);
-  EXPECT_EQ(Read("f.tur"), LoadOutcome::Loaded) << "everything was read before the close";
-  EXPECT_EQ(faulty.Calls(FileCall::Close), faulty.Calls(FileCall::OpenRead)) << "always closed";
+  faulty.Fail(FileCall::kReadRecord, 2);
+  EXPECT_EQ(Read("f.tur"), LoadOutcome::kIllegalFormat);
+  faulty.Fail(FileCall::kAtEnd, 3);
+  EXPECT_EQ(Read("f.tur"), LoadOutcome::kIllegalFormat);
+  faulty.Fail(FileCall::kClose);
+  EXPECT_EQ(Read("f.tur"), LoadOutcome::kLoaded) << "everything was read before the close";
+  EXPECT_EQ(faulty.Calls(FileCall::kClose), faulty.Calls(FileCall::kOpenRead)) << "always closed";
 }
 
 TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
@@ -149,7 +149,7 @@ TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
     file.insert(file.end(), r.begin(), r.end());
   dir.Write("a.tur", file);
   for (int i = 1; i <= 10; ++i) (*work)[i] = {OpHalt, 'h', static_cast<int16_t>(i)};
-  ASSERT_EQ(Read("a.tur", LoadMode::Append, 10), LoadOutcome::Loaded);
+  ASSERT_EQ(Read("a.tur", LoadMode::kAppend, 10), LoadOutcome::kLoaded);
   EXPECT_EQ(newCount, 16);
   EXPECT_EQ((*work)[10].target, 10) << "the old program stays as it was";
   EXPECT_EQ((*work)[11].target, 13);
@@ -164,11 +164,11 @@ TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
 
 TEST_F(ProgramFileTest, AppendFillsTheTableToTheLastSlot) {
   dir.Write("k.tur", Records(999));
-  EXPECT_EQ(Read("k.tur", LoadMode::Append, 2000), LoadOutcome::Loaded);
+  EXPECT_EQ(Read("k.tur", LoadMode::kAppend, 2000), LoadOutcome::kLoaded);
   EXPECT_EQ(newCount, 2999);
   dir.Write("k.tur", Records(1000));
   newCount = -1;
-  EXPECT_EQ(Read("k.tur", LoadMode::Append, 2000), LoadOutcome::TooBig);
+  EXPECT_EQ(Read("k.tur", LoadMode::kAppend, 2000), LoadOutcome::kTooBig);
   EXPECT_EQ(newCount, -1);
 }
 
@@ -179,9 +179,9 @@ TEST_F(ProgramFileTest, FailedSaveKeepsTheOldFile) {
     int skip;
   };
   const Case cases[] = {
-      {FileCall::WriteRecord, 0}, {FileCall::WriteRecord, 50}, {FileCall::SetMode, 0},
-      {FileCall::Sync, 0},        {FileCall::Close, 1},        {FileCall::Rename, 0},
-      {FileCall::GetMode, 0},
+      {FileCall::kWriteRecord, 0}, {FileCall::kWriteRecord, 50}, {FileCall::kSetMode, 0},
+      {FileCall::kSync, 0},        {FileCall::kClose, 1},        {FileCall::kRename, 0},
+      {FileCall::kGetMode, 0},
   };
   const auto old = Records(3, {OpLeft, 'o', 1, 2});
   count = 100;
@@ -189,7 +189,7 @@ TEST_F(ProgramFileTest, FailedSaveKeepsTheOldFile) {
   for (const Case& c : cases) {
     dir.Write("p.tur", old);
     faulty.Fail(c.call, c.skip);
-    EXPECT_EQ(Write("p.tur"), SaveOutcome::WriteFailed) << static_cast<int>(c.call);
+    EXPECT_EQ(Write("p.tur"), SaveOutcome::kWriteFailed) << static_cast<int>(c.call);
     EXPECT_EQ(dir.Read("p.tur"), old) << static_cast<int>(c.call);
     ExpectOnly({"p.tur"});
   }
@@ -199,13 +199,13 @@ TEST_F(ProgramFileTest, FileThatCannotBeMadeOrReplacedIsNotCreated) {
   count = 1;
   const auto old = Records(2);
   dir.Write("p.tur", old);
-  faulty.Fail(FileCall::OpenReadWrite, 0, EACCES);  // as for a file that may not be written
-  EXPECT_EQ(Write("p.tur"), SaveOutcome::NotCreated);
-  EXPECT_EQ(faulty.Calls(FileCall::CreateTemp), 0);
-  faulty.Fail(FileCall::CreateTemp, 0, EACCES);  // as for a directory that may not be written
-  EXPECT_EQ(Write("p.tur"), SaveOutcome::NotCreated);
+  faulty.Fail(FileCall::kOpenReadWrite, 0, EACCES);  // as for a file that may not be written
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::kNotCreated);
+  EXPECT_EQ(faulty.Calls(FileCall::kCreateTemp), 0);
+  faulty.Fail(FileCall::kCreateTemp, 0, EACCES);  // as for a directory that may not be written
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::kNotCreated);
   EXPECT_EQ(dir.Read("p.tur"), old);
-  EXPECT_EQ(Write("none/p.tur"), SaveOutcome::NotCreated);
+  EXPECT_EQ(Write("none/p.tur"), SaveOutcome::kNotCreated);
   ExpectOnly({"p.tur"});
 }
 
@@ -214,7 +214,7 @@ TEST_F(ProgramFileTest, ReadOnlyFileOnDiskIsNotReplaced) {
   dir.Write("p.tur", Records(2));
   ::chmod((dir / "p.tur").c_str(), 0444);
   count = 1;
-  EXPECT_EQ(Write("p.tur"), SaveOutcome::NotCreated);
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::kNotCreated);
   EXPECT_EQ(dir.Read("p.tur"), Records(2));
 }
 
@@ -222,7 +222,7 @@ TEST_F(ProgramFileTest, SaveKeepsThePermissionBits) {
   dir.Write("p.tur", Records(2));
   ::chmod((dir / "p.tur").c_str(), 0640);
   count = 1;
-  ASSERT_EQ(Write("p.tur"), SaveOutcome::Saved);
+  ASSERT_EQ(Write("p.tur"), SaveOutcome::kSaved);
   struct stat st {};
   ASSERT_EQ(::stat((dir / "p.tur").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -234,7 +234,7 @@ TEST_F(ProgramFileTest, SaveThroughALinkReplacesTheFileItNames) {
   dir.Write("keep/p.tur", Records(3));
   ASSERT_EQ(::symlink("keep/p.tur", (dir / "link.tur").c_str()), 0);
   count = 1;
-  ASSERT_EQ(Write("link.tur"), SaveOutcome::Saved);
+  ASSERT_EQ(Write("link.tur"), SaveOutcome::kSaved);
   struct stat st {};
   ASSERT_EQ(::lstat((dir / "link.tur").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
@@ -245,11 +245,11 @@ TEST_F(ProgramFileTest, SaveThroughALinkReplacesTheFileItNames) {
 
 TEST_F(ProgramFileTest, SaveSurvivesAFailedDirectoryFlushOrCleanup) {
   count = 1;
-  faulty.Fail(FileCall::SyncDirectory);
-  EXPECT_EQ(Write("p.tur"), SaveOutcome::Saved) << "the file is in place already";
-  faulty.Fail(FileCall::Rename);
-  faulty.Fail(FileCall::Remove);
-  EXPECT_EQ(Write("p.tur"), SaveOutcome::WriteFailed);
+  faulty.Fail(FileCall::kSyncDirectory);
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::kSaved) << "the file is in place already";
+  faulty.Fail(FileCall::kRename);
+  faulty.Fail(FileCall::kRemove);
+  EXPECT_EQ(Write("p.tur"), SaveOutcome::kWriteFailed);
 }
 
 }  // namespace
