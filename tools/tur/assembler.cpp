@@ -48,6 +48,15 @@ std::string Utf8(std::u32string_view s) {
   return out;
 }
 
+// A source word between double quotes, for the messages. Built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) about a literal put in front of a temporary string.
+std::string Quoted(std::u32string_view s) {
+  std::string out = "\"";
+  for (char32_t c : s) AppendUtf8(out, c);
+  out += '"';
+  return out;
+}
+
 std::string Lower(std::u32string_view s) {
   std::string out;
   for (char32_t c : s) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -132,7 +141,7 @@ class Assembler {
     if (IsDigit(c.Peek())) {
       auto digits = c.Word();
       if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
-        Error(c, "\"" + Utf8(digits) + "\" is neither an instruction number nor a word");
+        Error(c, Quoted(digits) + " is neither an instruction number nor a word");
         return;
       }
       statedNumber = ToNumber(digits);
@@ -283,7 +292,7 @@ class Assembler {
     targetPlace_ = {c.line.number, c.Column()};
     if (IsNameStart(w[0])) {
       if (!std::all_of(w.begin(), w.end(), IsNameChar)) {
-        Error(c, "\"" + Utf8(w) + "\" is not a label name");
+        Error(c, Quoted(w) + " is not a label name");
         return false;
       }
       pending_.push_back({result_.program.size(), Utf8(w), c.line.number, c.Column()});
@@ -292,7 +301,7 @@ class Assembler {
     }
     const std::size_t signs = (w[0] == '-' || w[0] == '+') ? 1 : 0;
     if (w.size() == signs || !std::all_of(w.begin() + signs, w.end(), IsDigit)) {
-      Error(c, "\"" + Utf8(w) + "\" is neither an instruction number nor a label");
+      Error(c, Quoted(w) + " is neither an instruction number nor a label");
       return false;
     }
     const long value = (w[0] == '-' ? -1 : 1) * ToNumber(w.substr(signs));
