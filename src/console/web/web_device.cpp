@@ -1,0 +1,145 @@
+#include "console/web/web_device.h"
+
+#include <emscripten.h>
+
+#include "console/web/browser_keys.h"
+#include "text/cp437.h"
+
+// What the page gives the program (web_device.js). The functions that wait unwind the program's
+// stack (Asyncify) and give the browser its turn until their event comes.
+extern "C" {
+// Shows the 80 x 25 cells at `page` (character, attribute) and the cursor.
+void orv_web_present(const uint8_t* page, int cursorX, int cursorY, int cursorVisible);
+// Waits until the page has pushed a key.
+void orv_web_wait_key();
+// Gives the browser one turn: it paints and hands over the keys typed meanwhile.
+void orv_web_yield();
+void orv_web_sleep(int ms);
+void orv_web_sound(int hz);
+void orv_web_no_sound();
+// The program has ended: the page says so and never wakes it again.
+void orv_web_exit(int code);
+}
+
+namespace orv {
+
+namespace {
+
+// At most about 60 turns for the browser a second while the program computes.
+constexpr double kFrameMs = 16;
+// Polls that follow each other without a wait (a run at full speed, some tens of nanoseconds
+// apart) read the clock only once in this many: a clock read leaves the WebAssembly code and costs
+// as much as a whole step of the machine. Any wait puts the next poll back on the clock.
+constexpr int kPollsPerClockRead = 32;
+
+WebDevice* theDevice = nullptr;
+
+}  // namespace
+
+WebDevice::WebDevice() { theDevice = this; }
+
+WebDevice::~WebDevice() {
+  if (theDevice == this) theDevice = nullptr;
+}
+
+void WebDevice::Attach(const Screen& screen) { screen_ = &screen; }
+
+bool WebDevice::Push(KeyEvent k) {
+  const std::size_t next = (tail_ + 1) % keys_.size();
+  if (next == head_) return false;
+  keys_[tail_] = k;
+  tail_ = next;
+  return true;
+}
+
+void WebDevice::Draw() {
+  if (!screen_) return;
+  orv_web_present(screen_->page.data(), screen_->cursorX, screen_->cursorY,
+                  screen_->cursorVisible ? 1 : 0);
+}
+
+void WebDevice::Yield(double now) {
+  Draw();
+  orv_web_yield();
+  lastYield_ = now;
+}
+
+void WebDevice::YieldIfDue(double now) {
+  if (now - lastYield_ >= kFrameMs) Yield(now);
+}
+
+KeyEvent WebDevice::ReadKey() {
+  pollsUntilClock_ = 0;
+  while (Empty()) {
+    Draw();
+    orv_web_wait_key();
+    lastYield_ = emscripten_get_now();
+  }
+  const KeyEvent k = keys_[head_];
+  head_ = (head_ + 1) % keys_.size();
+  return k;
+}
+
+bool WebDevice::KeyWaiting() {
+  if (!Empty()) return true;
+  if (--pollsUntilClock_ > 0) return false;
+  pollsUntilClock_ = kPollsPerClockRead;
+  YieldIfDue(emscripten_get_now());
+  return !Empty();
+}
+
+// One tone at a time, as the PC's speaker.
+void WebDevice::Sound(int hz) {
+  orv_web_sound(hz);
+  soundOn_ = true;
+}
+
+void WebDevice::NoSound() {
+  if (soundOn_) orv_web_no_sound();
+  soundOn_ = false;
+}
+
+void WebDevice::Delay(int ms) {
+  pollsUntilClock_ = 0;
+  if (ms <= 0) {
+    YieldIfDue(emscripten_get_now());
+    return;
+  }
+  Draw();
+  // Keys typed meanwhile wait in the buffer for the next read.
+  orv_web_sleep(ms);
+  lastYield_ = emscripten_get_now();
+}
+
+int WebDevice::VideoMode() { return kColorTextMode; }
+
+void WebDevice::Present() {
+  const double now = emscripten_get_now();
+  if (now - lastYield_ >= kFrameMs) {
+    Yield(now);
+  } else {
+    Draw();
+  }
+}
+
+void WebDevice::Exit(int code) {
+  NoSound();
+  Draw();
+  for (;;) orv_web_exit(code);
+}
+
+}  // namespace orv
+
+// Called by the page for every keydown: the key as the browser names it and the modifiers held
+// (browser_mod bits). Returns 1 when the key went to the program, so the page keeps the browser
+// from acting on it too, and 0 for a key the browser keeps.
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_key(const char* key, const char* code, int modifiers) {
+  if (!orv::theDevice || !key || !code) return 0;
+  const auto k = orv::KeyFromBrowser(key, code, static_cast<unsigned>(modifiers));
+  if (!k) return 0;
+  orv::theDevice->Push(*k);
+  return 1;
+}
+
+// The glyph table, for the page to draw the bytes with: 256 Unicode code points by byte.
+extern "C" EMSCRIPTEN_KEEPALIVE const char32_t* orv_web_glyphs() { return orv::kCp437Glyph.data(); }
