@@ -34,7 +34,7 @@ target_link_options(orvelta_web PRIVATE
   -sTOTAL_STACK=524288
   -sALLOW_MEMORY_GROWTH=0
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_glyphs']"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stackSave','stackRestore','stackAlloc']"
   ${orv_embed})
 
 # The page itself: its HTML, script and style, copied beside the program.

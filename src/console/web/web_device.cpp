@@ -58,14 +58,16 @@ void WebDevice::Draw() {
                   screen_->cursorVisible ? 1 : 0);
 }
 
-void WebDevice::Yield(double now) {
+// The next frame is due a frame's time after the program got control back, not after it gave it
+// away: the browser's turn (painting the page, some milliseconds) does not eat into the program's.
+void WebDevice::Yield() {
   Draw();
   orv_web_yield();
-  lastYield_ = now;
+  lastYield_ = emscripten_get_now();
 }
 
 void WebDevice::YieldIfDue(double now) {
-  if (now - lastYield_ >= kFrameMs) Yield(now);
+  if (now - lastYield_ >= kFrameMs) Yield();
 }
 
 KeyEvent WebDevice::ReadKey() {
@@ -116,7 +118,7 @@ int WebDevice::VideoMode() { return kColorTextMode; }
 void WebDevice::Present() {
   const double now = emscripten_get_now();
   if (now - lastYield_ >= kFrameMs) {
-    Yield(now);
+    Yield();
   } else {
     Draw();
   }

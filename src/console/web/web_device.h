@@ -41,7 +41,7 @@ class WebDevice final : public Device {
   void Draw();
   // Gives the browser its turn if a frame is due since the last one.
   void YieldIfDue(double now);
-  void Yield(double now);
+  void Yield();
 
   const Screen* screen_ = nullptr;
   // The keyboard buffer: keys typed while the program computes or waits, in order.
