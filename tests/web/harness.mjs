@@ -86,6 +86,16 @@ export async function launchBrowser() {
   return browser;
 }
 
+// The command-line tool that assembles programs: ORV_TUR, or where the builds put it.
+export function findTur() {
+  if (process.env.ORV_TUR) return process.env.ORV_TUR;
+  for (const dir of ['build-web-tools', 'build', 'build-tur', 'build-release']) {
+    const file = path.join(repoRoot, dir, 'tools/tur');
+    if (fs.existsSync(file)) return file;
+  }
+  throw new Error('tur not found: build it (scripts/web test does) or set ORV_TUR');
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // One page of the simulator, read back through its cells.
@@ -167,6 +177,14 @@ export class SimPage {
 
   async type(text) {
     for (const ch of text) await this.page.keyboard.press(ch === ' ' ? 'Space' : ch, {text: ch});
+  }
+
+  // The file-name prompt holds a name already: it goes, and `name` comes in its place.
+  async answerName(name) {
+    await this.waitRow(14, 'File Name :');
+    await this.press('Home', 'Control+q', 'y');
+    await this.type(name);
+    await this.press('Enter');
   }
 
   async screenshot(file) {
