@@ -33,8 +33,8 @@ target_link_options(orvelta_web PRIVATE
   -sINITIAL_MEMORY=4194304
   -sTOTAL_STACK=524288
   -sALLOW_MEMORY_GROWTH=0
-  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_glyphs']"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','stackSave','stackRestore','stackAlloc']"
+  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
   ${orv_embed})
 
 # The page itself: its HTML, script and style, copied beside the program.

@@ -243,21 +243,18 @@ function isForControl(e) {
 }
 
 const encoder = new TextEncoder();
+const kKeyNameBytes = 32;
 
-// Hands one key to the program, which may be in the middle of a wait: its strings go on the
-// program's stack below the frames of the wait, and come off again at once.
+// Hands one key to the program, which may be in the middle of a wait: its names go into a buffer
+// the program keeps for them.
 function keyToProgram(key, code, modifiers) {
   const k = encoder.encode(key + '\0');
   const c = encoder.encode(code + '\0');
-  const top = program.stackSave();
-  try {
-    const at = program.stackAlloc(k.length + c.length);
-    program.HEAPU8.set(k, at);
-    program.HEAPU8.set(c, at + k.length);
-    return program._orv_web_key(at, at + k.length, modifiers) !== 0;
-  } finally {
-    program.stackRestore(top);
-  }
+  if (k.length > kKeyNameBytes || c.length > kKeyNameBytes) return false;  // no PC key's name
+  const at = program._orv_web_key_names();
+  program.HEAPU8.set(k, at);
+  program.HEAPU8.set(c, at + kKeyNameBytes);
+  return program._orv_web_key(modifiers) !== 0;
 }
 
 window.addEventListener('keydown', (e) => {
@@ -380,6 +377,10 @@ downloadList.addEventListener('keydown', (e) => {
 document.getElementById('start-again').addEventListener('click', () => start());
 
 // ---- Start-up.
+
+// For whoever looks at the page from outside (the tests, a curious user): the size of the
+// program's memory, one fixed block.
+window.orvelta = {memoryBytes: () => (program ? program.HEAPU8.length : 0)};
 
 window.addEventListener('resize', fitScreen);
 fitScreen();

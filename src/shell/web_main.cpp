@@ -1,6 +1,7 @@
 // The program in a web page (WebAssembly): the same simulator as in the terminal, on the browser's
 // device. The page starts it once its files are in place and the current folder is the one the
-// browser keeps; it ends only through the file menu's "Fin", after which the page offers a new start.
+// browser keeps; it ends only through the file menu's "Fin", after which the page offers a new
+// start.
 #include <sys/stat.h>
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Browser key events to PC keys. The page hands over each keydown as the browser names it
 // (KeyboardEvent.key, the physical key's KeyboardEvent.code and the modifiers held), and it comes
-// out as the character and scan codes the terminal device gives for the same key, so the rest of the
-// program cannot tell a browser from a PC keyboard.
+// out as the character and scan codes the terminal device gives for the same key, so the rest of
+// the program cannot tell a browser from a PC keyboard.
 #pragma once
 
 #include <optional>
@@ -21,9 +21,9 @@ constexpr unsigned kMeta = 16;     // the Windows, Super or Command key
 }  // namespace browser_mod
 
 // The PC key for one keydown, or nothing when the key is the browser's own: a modifier pressed
-// alone, a dead key that only starts a composed letter, a key the PC keyboard does not have, and the
-// combinations the browser keeps (Ctrl+Tab, Ctrl+PgUp, Ctrl+PgDn, Ctrl+Shift+letter, Ctrl with + - 0
-// for the zoom, F11, F12, anything with Meta). A key the PC has but that gives no code, or a
+// alone, a dead key that only starts a composed letter, a key the PC keyboard does not have, and
+// the combinations the browser keeps (Ctrl+Tab, Ctrl+PgUp, Ctrl+PgDn, Ctrl+Shift+letter, Ctrl with
+// + - 0 for the zoom, F11, F12, anything with Meta). A key the PC has but that gives no code, or a
 // character outside code page 437, is KeyEvent{0, 0}, a key that no reader accepts, as in the
 // terminal.
 std::optional<KeyEvent> KeyFromBrowser(std::string_view key, std::string_view code,

@@ -132,12 +132,23 @@ void WebDevice::Exit(int code) {
 
 }  // namespace orv
 
-// Called by the page for every keydown: the key as the browser names it and the modifiers held
+// Where the page puts a keydown's names for orv_web_key: KeyboardEvent.key and KeyboardEvent.code,
+// each as UTF-8 ending in NUL. A buffer of its own rather than the stack: the program's frames are
+// on the stack while it waits, and a key comes in while it waits.
+namespace {
+constexpr std::size_t kKeyNameBytes = 32;
+char keyNames[2][kKeyNameBytes];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* orv_web_key_names() { return &keyNames[0][0]; }
+
+// Called by the page for every keydown, with the names in keyNames and the modifiers held
 // (browser_mod bits). Returns 1 when the key went to the program, so the page keeps the browser
 // from acting on it too, and 0 for a key the browser keeps.
-extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_key(const char* key, const char* code, int modifiers) {
-  if (!orv::theDevice || !key || !code) return 0;
-  const auto k = orv::KeyFromBrowser(key, code, static_cast<unsigned>(modifiers));
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_key(int modifiers) {
+  if (!orv::theDevice) return 0;
+  keyNames[0][kKeyNameBytes - 1] = keyNames[1][kKeyNameBytes - 1] = '\0';
+  const auto k = orv::KeyFromBrowser(keyNames[0], keyNames[1], static_cast<unsigned>(modifiers));
   if (!k) return 0;
   orv::theDevice->Push(*k);
   return 1;
