@@ -25,12 +25,16 @@ namespace orv {
 
 namespace {
 
-// At most about 60 turns for the browser a second while the program computes.
+// At most about 60 turns for the browser a second while the program computes, so keys come in
+// soon; the page is drawn anew on every other one. Drawing costs the browser some milliseconds a
+// time (style, layout and paint of the rows that changed), which a run at full speed would lose.
 constexpr double kFrameMs = 16;
+constexpr double kDrawMs = 30;
 // Polls that follow each other without a wait (a run at full speed, some tens of nanoseconds
-// apart) read the clock only once in this many: a clock read leaves the WebAssembly code and costs
-// as much as a whole step of the machine. Any wait puts the next poll back on the clock.
-constexpr int kPollsPerClockRead = 32;
+// apart) read the clock only once in this many: a clock read leaves the WebAssembly code for the
+// browser's and costs as much as a few steps of the machine; once in 32 polls it took a sixth of
+// a run's time. Any wait puts the next poll back on the clock.
+constexpr int kPollsPerClockRead = 512;
 
 WebDevice* theDevice = nullptr;
 
@@ -53,6 +57,7 @@ bool WebDevice::Push(KeyEvent k) {
 }
 
 void WebDevice::Draw() {
+  lastDraw_ = emscripten_get_now();
   if (!screen_) return;
   orv_web_present(screen_->page.data(), screen_->cursorX, screen_->cursorY,
                   screen_->cursorVisible ? 1 : 0);
@@ -60,14 +65,14 @@ void WebDevice::Draw() {
 
 // The next frame is due a frame's time after the program got control back, not after it gave it
 // away: the browser's turn (painting the page, some milliseconds) does not eat into the program's.
-void WebDevice::Yield() {
-  Draw();
+void WebDevice::Yield(double now) {
+  if (now - lastDraw_ >= kDrawMs) Draw();
   orv_web_yield();
   lastYield_ = emscripten_get_now();
 }
 
 void WebDevice::YieldIfDue(double now) {
-  if (now - lastYield_ >= kFrameMs) Yield();
+  if (now - lastYield_ >= kFrameMs) Yield(now);
 }
 
 KeyEvent WebDevice::ReadKey() {
@@ -117,11 +122,8 @@ int WebDevice::VideoMode() { return kColorTextMode; }
 
 void WebDevice::Present() {
   const double now = emscripten_get_now();
-  if (now - lastYield_ >= kFrameMs) {
-    Yield();
-  } else {
-    Draw();
-  }
+  Draw();
+  if (now - lastYield_ >= kFrameMs) Yield(now);
 }
 
 void WebDevice::Exit(int code) {

@@ -41,7 +41,7 @@ class WebDevice final : public Device {
   void Draw();
   // Gives the browser its turn if a frame is due since the last one.
   void YieldIfDue(double now);
-  void Yield();
+  void Yield(double now);
 
   const Screen* screen_ = nullptr;
   // The keyboard buffer: keys typed while the program computes or waits, in order.
@@ -49,6 +49,7 @@ class WebDevice final : public Device {
   std::size_t head_ = 0, tail_ = 0;
   int pollsUntilClock_ = 0;  // the next poll reads the clock when this runs out
   double lastYield_ = 0;     // ms, when the browser last had its turn
+  double lastDraw_ = 0;      // ms, when the page's cells were last brought up to date
   bool soundOn_ = false;
 };
 
