@@ -60,6 +60,7 @@ function fitScreen() {
   screenElement.style.fontSize = exactSize + 'px';
   screenElement.style.lineHeight = cellHeight + 'px';
   screenElement.style.width = cellWidth * kCols + 'px';
+  document.getElementById('below').style.maxWidth = cellWidth * kCols + 'px';
 }
 
 // ---- The tone: Web Audio, which browsers allow only after the user has pressed a key.

@@ -175,6 +175,14 @@ export class SimPage {
     }
   }
 
+  // A key as a keyboard of another layout sends it: its name, the physical key and its text, for
+  // the letters puppeteer's own US layout lacks.
+  async pressNamed(key, code, text = key) {
+    const cdp = this.cdp || (this.cdp = await this.page.createCDPSession());
+    await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key, code, text, unmodifiedText: text});
+    await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code});
+  }
+
   async type(text) {
     for (const ch of text) await this.page.keyboard.press(ch === ' ' ? 'Space' : ch, {text: ch});
   }

@@ -139,6 +139,25 @@ describe('the screen', () => {
     await sim.context.close();
   });
 
+  test('the edit field takes its keys: words, Home, End, Del, Backspace, a Latin-1 letter',
+       async () => {
+    const sim = await openSim();
+    await sim.press('a', 't');
+    await sim.waitRow(14, 'Tray.:');
+    await sim.type('uno dos');
+    await sim.press('Control+ArrowLeft');  // before "dos"
+    await sim.pressNamed('é', 'Digit2');  // as on a French keyboard
+    await sim.press('Home', 'Delete', 'End', 'Backspace');
+    await sim.waitRow(14, 'Tray.: no édo ');
+    await sim.press('Enter');
+    await sim.waitGone(14, 'Tray.:');
+    await sim.press('t');  // the menu is still open: the path comes back as it was typed
+    await sim.waitRow(14, 'Tray.: no édo ');
+    await sim.press('Escape', 'Escape');
+    await sim.waitGone(4, '│Cargar    │');
+    await sim.context.close();
+  });
+
   test('a refused key plays the tone, which stops again', async () => {
     const sim = await openSim({beforeLoad: countTones});
     await sim.press('z');  // no menu of the bar answers to it
