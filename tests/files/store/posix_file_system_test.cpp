@@ -34,6 +34,13 @@ TEST_F(PosixFileSystemTest, FindListsOrdinaryMatchingFilesInNameOrder) {
   EXPECT_EQ(Find(dir / "?.*"), (std::vector<std::string>{"A.TUR", "b.tur", "c.txt"}));
 }
 
+TEST_F(PosixFileSystemTest, FindListsNamesThatHoldAStar) {
+  for (const char* n : {"*x.tur", "a*", "a**b", "plain"}) dir.Write(n, {});
+  EXPECT_EQ(Find(dir / "*"), (std::vector<std::string>{"*x.tur", "a*", "a**b", "plain"}));
+  EXPECT_EQ(Find(dir / "*.*"), (std::vector<std::string>{"*x.tur", "a*", "a**b", "plain"}));
+  EXPECT_EQ(Find(dir / "a*"), (std::vector<std::string>{"a*", "a**b"}));
+}
+
 TEST_F(PosixFileSystemTest, FindFindsNothingForAnEmptyMaskADirectoryOrAMissingDirectory) {
   std::filesystem::create_directory(dir.path() / "sub");
   for (const std::string& mask :
