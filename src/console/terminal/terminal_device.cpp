@@ -19,7 +19,7 @@ namespace orv {
 
 // The device is the three parts side by side: set-up at the start and the end, the painter for
 // what is shown, the input for what is typed. It decides only what one part's news means for
-// another: a resize repaints, and keys typed while the page cannot be seen are dropped.
+// another: a resize or Ctrl-L repaints, and keys typed while the page cannot be seen are dropped.
 struct TerminalDevice::Impl {
   TerminalOptions options;
   FILE* in = nullptr;
@@ -75,7 +75,7 @@ bool TerminalDevice::Impl::Start(std::string& error) {
   colorMode = terminal_setup::StartColors();
   input.Start(fileno(in));
   if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString());
-  painter.Start(colorMode);
+  painter.Start(colorMode, terminal_setup::CanHideCursor());
   return true;
 }
 
@@ -101,7 +101,7 @@ void TerminalDevice::Impl::Gather(bool wait) {
   if (burst.resized && options.guardProcess) {
     terminal_guard::SetResetString(terminal_setup::ResetString());  // the bottom row moved
   }
-  if (burst.resized) painter.Repaint();
+  if (burst.resized || burst.repaint) painter.Repaint();
   // Nobody can see what a key would do while the notice hides the page.
   if (painter.tooSmall()) return;
   input.Queue(burst);

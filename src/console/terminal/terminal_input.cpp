@@ -17,6 +17,8 @@ constexpr int64_t kPollIntervalNs = 2'000'000;  // how often a key poll really l
 constexpr int kPollsPerClockRead = 16;
 // Codes of our own for the sequences curses learns from us, far above anything it hands out.
 constexpr int kOwnCodeBase = 0xF000;
+// Ctrl-L: curses programs draw the whole screen afresh for it.
+constexpr char32_t kRepaintKey = 0x0C;
 
 }  // namespace
 
@@ -54,6 +56,7 @@ TerminalInput::Burst TerminalInput::Read(bool wait) {
       burst.inputs.push_back(TermInput::Key(KeyOf(static_cast<int>(wch))));
     } else {
       burst.inputs.push_back(TermInput::Char(static_cast<char32_t>(wch)));
+      if (wch == kRepaintKey) burst.repaint = true;
     }
   }
   if (wait && burst.inputs.empty() && !burst.resized) {

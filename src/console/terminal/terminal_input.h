@@ -17,6 +17,7 @@ class TerminalInput {
   struct Burst {
     std::vector<TermInput> inputs;
     bool resized = false;  // the terminal changed size
+    bool repaint = false;  // the user asked for the screen to be drawn afresh (Ctrl-L)
     bool lost = false;     // the terminal went away
   };
 

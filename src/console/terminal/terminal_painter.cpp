@@ -14,8 +14,9 @@ constexpr int64_t kFrameNs = 16'000'000;  // at most about 60 presents a second 
 
 }  // namespace
 
-void TerminalPainter::Start(ColorMode colorMode) {
+void TerminalPainter::Start(ColorMode colorMode, bool canHideCursor) {
   colorMode_ = colorMode;
+  canHideCursor_ = canHideCursor;
   tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
   if (tooSmall_) DrawNotice();
 }
@@ -83,8 +84,15 @@ void TerminalPainter::Present() {
   if (!dirty) return;
   cursorX_ = std::clamp(screen_->cursorX, 1, kScreenCols);
   cursorY_ = std::clamp(screen_->cursorY, 1, kScreenRows);
-  leaveok(stdscr, visible ? FALSE : TRUE);
-  wmove(stdscr, cursorY_ - 1, cursorX_ - 1);
+  // A terminal that cannot hide its cursor gets it out of the way instead: into the page's
+  // bottom right corner, where no design puts anything to read.
+  const bool parked = !visible && !canHideCursor_;
+  leaveok(stdscr, visible || parked ? FALSE : TRUE);
+  if (parked) {
+    wmove(stdscr, kScreenRows - 1, kScreenCols - 1);
+  } else {
+    wmove(stdscr, cursorY_ - 1, cursorX_ - 1);
+  }
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -16,8 +16,8 @@ namespace orv {
 
 class TerminalPainter {
  public:
-  // Once curses runs: how the terminal shows colours.
-  void Start(ColorMode colorMode);
+  // Once curses runs: how the terminal shows colours and whether it can hide its cursor.
+  void Start(ColorMode colorMode, bool canHideCursor);
   // The screen to show; its page is drawn whole at the next present.
   void Attach(const Screen& screen);
 
@@ -25,8 +25,9 @@ class TerminalPainter {
   void Present();
   // Presents when the last present is a frame's time ago: the program is busy, not waiting.
   void PresentIfDue(int64_t nowNs);
-  // Draws everything afresh at the terminal's size now, after a resize. While the terminal is
-  // too small for the page, the size notice instead.
+  // Draws everything afresh at the terminal's size now: after a resize, or when what the
+  // terminal shows cannot be trusted (another program wrote over it). While the terminal is too
+  // small for the page, the size notice instead.
   void Repaint();
 
   bool tooSmall() const { return tooSmall_; }
@@ -46,6 +47,7 @@ class TerminalPainter {
 
   const Screen* screen_ = nullptr;
   ColorMode colorMode_ = ColorMode::kNone;
+  bool canHideCursor_ = true;
   bool tooSmall_ = false;
 
   // Colour pairs are made as needed, so a terminal with few pairs still gets the ones the

@@ -79,6 +79,8 @@ ColorMode StartColors() {
   return COLORS >= 16 ? ColorMode::kSixteen : ColorMode::kEight;
 }
 
+bool CanHideCursor() { return !Capability("civis").empty(); }
+
 // The cursor to the bottom left (where the shell goes on, on a terminal without an alternate
 // screen), attributes off, the cursor shown, the keypad back in its normal mode, the alternate
 // screen left.

@@ -27,6 +27,9 @@ void SetModes();
 // Starts the terminal's colours and says what it offers.
 ColorMode StartColors();
 
+// Whether the terminal can hide its cursor (a VT100 cannot).
+bool CanHideCursor();
+
 // What endwin would send, for a signal handler that cannot call it.
 std::string ResetString();
 

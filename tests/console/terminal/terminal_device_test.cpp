@@ -422,6 +422,72 @@ TEST(TerminalDeviceTest, ShowsANoticeWhileTooSmallAndThePageAgainAfter) {
   EXPECT_FALSE(con.KeyPressed());
 }
 
+// Ctrl-L, as in curses programs: whatever the terminal shows now (another program may have
+// written over it), the whole page is drawn again; the key still goes to the program.
+TEST(TerminalDeviceTest, CtrlLDrawsTheWholePageAgainAndIsStillAKey) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  Fill(con, 0x70, "top left");
+  WriteAt(con, 1, 25, "bottom row");
+  con.SetCursorVisible(false);
+  t.device()->Present();
+  t.Sync();
+
+  const std::string scribble = "\x1b[0m\x1b[H\x1b[2Jwritten over";
+  ASSERT_EQ(write(t.slave(), scribble.data(), scribble.size()),
+            static_cast<ssize_t>(scribble.size()));
+  t.Sync();
+  ASSERT_EQ(t.Row(1).substr(0, 12), "written over");
+  // Any other key leaves the terminal as it is: the device believes it shows the page.
+  t.Type("x");
+  EXPECT_EQ(t.device()->ReadKey(), Plain('x'));
+  t.Sync();
+  EXPECT_EQ(t.Row(1).substr(0, 12), "written over");
+
+  t.Type("\x0c");
+  EXPECT_EQ(t.device()->ReadKey(), Plain(key::Ctrl('L')));
+  t.Sync();
+  EXPECT_EQ(t.Row(1), "top left" + std::string(72, ' '));
+  EXPECT_EQ(t.Row(25), "bottom row" + std::string(70, ' '));
+  EXPECT_EQ(Index(t.Cell(40, 12).bg), 7);
+  EXPECT_FALSE(t.cursorVisible());
+}
+
+// A VT100 has no way to hide the cursor: where the design hides it, it waits in the page's
+// bottom right corner instead of where the last text was written.
+TEST(TerminalDeviceTest, ACursorThatCannotBeHiddenIsParkedInTheCorner) {
+  for (const char* term : {"vt100", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    PtyTerminal t(term);
+    ASSERT_TRUE(t.device()) << t.error();
+    Console con(*t.device());
+    Fill(con, 0x70);
+    con.SetCursorVisible(false);
+    t.device()->Present();
+    t.Sync();
+    // As the editor leaves the listing: the last text written is in the middle of the page.
+    WriteAt(con, 3, 4, "left");
+    t.device()->Present();
+    t.Sync();
+    const bool canHide = std::string_view(term) != "vt100";
+    EXPECT_EQ(t.cursorVisible(), !canHide);
+    if (!canHide) {
+      EXPECT_EQ(t.Cursor().row, 24);
+      EXPECT_EQ(t.Cursor().col, 79);
+    }
+
+    // Shown again, it stands where the program put it.
+    con.GoTo(10, 5);
+    con.SetCursorVisible(true);
+    t.device()->Present();
+    t.Sync();
+    EXPECT_TRUE(t.cursorVisible());
+    EXPECT_EQ(t.Cursor().row, 4);
+    EXPECT_EQ(t.Cursor().col, 9);
+  }
+}
+
 TEST(TerminalDeviceTest, GivesTheTerminalBack) {
   PtyTerminal t("xterm-256color");
   ASSERT_TRUE(t.device()) << t.error();
