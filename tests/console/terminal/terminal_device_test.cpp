@@ -300,16 +300,17 @@ struct TypedCase {
   const char* name;
   std::string bytes;
   std::vector<KeyEvent> keys;
+  const char* term = "xterm-256color";
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 
 class TypedKeysTest : public testing::TestWithParam<TypedCase> {};
 
-// xterm's sequences, the ones its terminfo entry lists and the ones the device adds.
+// Each terminal's sequences, the ones its terminfo entry lists and the ones the device adds.
 TEST_P(TypedKeysTest, ReachTheProgramAsPcKeys) {
   const TypedCase& c = GetParam();
-  PtyTerminal t("xterm-256color");
+  PtyTerminal t(c.term);
   ASSERT_TRUE(t.device()) << t.error();
   Console con(*t.device());
   t.Type(c.bytes);
@@ -357,7 +358,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[99~\x1b[1;9A\r",
                   {KeyEvent{}, KeyEvent{}, kEnter}},
         TypedCase{"EscThenEnter", "\x1b\r", {Plain(key::kEsc), kEnter}},
-        TypedCase{"EscAlone", "\x1b", {Plain(key::kEsc)}}),
+        TypedCase{"EscAlone", "\x1b", {Plain(key::kEsc)}},
+        // rxvt's own forms: arrows with Shift and Ctrl, the final byte for the modifiers, Alt as
+        // an Esc in front, Shift+F3 as F13, Ctrl+F1.
+        TypedCase{"RxvtCursorKeys",
+                  "\x1b[d\x1bOd\x1b[7^\x1b[8@\x1b[5$\x1b\x1b[D\x1b[3^",
+                  {Extended(75), Extended(115), Extended(119), Extended(117), Extended(73),
+                   Extended(155), Extended(147)},
+                  "rxvt-unicode-256color"},
+        TypedCase{"RxvtFunctionKeys",
+                  "\x1b[11~\x1b[25~\x1b[11^\x1b[23$\x1b[24@\x1b\x1b[12~",
+                  {Extended(59), Extended(86), Extended(94), Extended(135), Extended(138),
+                   Extended(105)},
+                  "rxvt-unicode-256color"},
+        // The application-mode Left, which rxvt's entry calls Ctrl+Shift+Left.
+        TypedCase{"RxvtApplicationModeArrowIsTheArrow", "\x1bOD\x1bOA", {Extended(75), Extended(72)},
+                  "rxvt"},
+        // rxvt's sequences where TERM says xterm, as users of rxvt often set it.
+        TypedCase{"RxvtSequencesUnderAnotherName", "\x1b[7^\x1b[d\x1bOc", {Extended(119),
+                  Extended(75), Extended(116)}},
+        // A key only the entry knows, by curses' name for it: the Linux console's Shift+Tab.
+        TypedCase{"LinuxShiftTab", "\x1b\t\x1b[[A", {Extended(15), Extended(59)}, "linux"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
