@@ -359,6 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {KeyEvent{}, KeyEvent{}, kEnter}},
         TypedCase{"EscThenEnter", "\x1b\r", {Plain(key::kEsc), kEnter}},
         TypedCase{"EscAlone", "\x1b", {Plain(key::kEsc)}},
+        // An Esc in front of a key sequence is Alt with that key, so two Escs wait a moment for
+        // one; then they are two.
+        TypedCase{"EscEscIsTwoEscs", "\x1b\x1b", {Plain(key::kEsc), Plain(key::kEsc)}},
         // rxvt's own forms: arrows with Shift and Ctrl, the final byte for the modifiers, Alt as
         // an Esc in front, Shift+F3 as F13, Ctrl+F1.
         TypedCase{"RxvtCursorKeys",
