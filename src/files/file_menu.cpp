@@ -1,6 +1,7 @@
 #include "files/file_menu.h"
 
 #include <array>
+#include <string_view>
 
 #include "console/menu.h"
 #include "console/menu_bar.h"
@@ -73,6 +74,17 @@ void RedrawIntoMenuSave(MachineState& m) {
   SaveScreen(m.screenPtr, m.menuSave);
 }
 
+// New and Quit show their item, then offer to save unsaved changes under `word`; false when the
+// user gave up with Esc.
+bool MayDiscard(MachineState& m, FileSystem& fs, FileItem item, std::string_view word,
+                bool& closeMenu) {
+  m.fileMenuSel = ItemNumber(item);
+  HighlightFileItem(m);
+  bool escaped = false;
+  if (!m.saved) AskSave(m, fs, word, escaped, closeMenu);
+  return !escaped;
+}
+
 }  // namespace
 
 void DrawFileItem(MachineState& m) { DrawMenuItem(m.con, kFileMenu, m.fileMenuSel); }
@@ -95,11 +107,7 @@ void FileMenu(MachineState& m) {
 }
 
 void NewProgram(MachineState& m, FileSystem& fs, bool& closeMenu) {
-  m.fileMenuSel = ItemNumber(FileItem::kNew);
-  HighlightFileItem(m);
-  bool escaped = false;
-  if (!m.saved) AskSave(m, fs, "Nuevo", escaped, closeMenu);
-  if (escaped) return;
+  if (!MayDiscard(m, fs, FileItem::kNew, "Nuevo", closeMenu)) return;
   ResetMachine(m);
   m.saved = true;
   m.fileName = "NoName";
@@ -108,11 +116,7 @@ void NewProgram(MachineState& m, FileSystem& fs, bool& closeMenu) {
 }
 
 void QuitProgram(MachineState& m, FileSystem& fs, bool& closeMenu) {
-  m.fileMenuSel = ItemNumber(FileItem::kQuit);
-  HighlightFileItem(m);
-  bool escaped = false;
-  if (!m.saved) AskSave(m, fs, "antes", escaped, closeMenu);
-  if (escaped) return;
+  if (!MayDiscard(m, fs, FileItem::kQuit, "antes", closeMenu)) return;
   HighlightColors(m.con);
   m.con.ClearWindow();
   CursorOn(m.con);
