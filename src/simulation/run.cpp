@@ -1,23 +1,17 @@
 #include "simulation/run.h"
 
-#include <string_view>
-
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
 #include "console/menu_bar.h"
 #include "editor/editor.h"
 #include "editor/listing.h"
+#include "machine/core/run_end.h"
 #include "machine/step.h"
 #include "machine/tape_view.h"
-#include "text/cp437.h"
 
 namespace orv {
 
 namespace {
-
-constexpr auto kOffTheTape = "Fuera de la cinta, "_cp437;
-constexpr auto kHalted = "HALT,"_cp437;
-constexpr auto kNoHalt = "no hay instrucción HALT,"_cp437;
 
 // In trace mode each turn waits for one of these: Enter steps, Esc ends the run.
 constexpr KeySet kTraceKeys = {key::kEnter, key::kEsc};
@@ -33,9 +27,9 @@ void ReportStop(MachineState& m) {
   UpdateTapeView(m);
   const uint8_t op = m.program[m.pc].op;
   if (op == OpRight || op == OpLeft) {
-    MessageBox(m.con, m.dialogSave, kOffTheTape);
+    MessageBox(m.con, m.dialogSave, kOffTheTapeWords);
   } else if (op == OpHalt) {
-    MessageBox(m.con, m.dialogSave, kHalted);
+    MessageBox(m.con, m.dialogSave, kHaltedWords);
   }
   MarkEntry(m, m.pc, Mark::kErase, kRunMarker);
   m.pc = 1;
@@ -92,7 +86,7 @@ void RunProgram(MachineState& m) {
   RunLoop(m);
 
   if (m.pc > m.count) {
-    MessageBox(m.con, m.dialogSave, kNoHalt);
+    MessageBox(m.con, m.dialogSave, kNoHaltWords);
     m.pc = 1;
   }
   DrawBarLabel(m.con, BarItem::kRun);

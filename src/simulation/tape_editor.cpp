@@ -50,9 +50,9 @@ void MoveHead(MachineState& m, uint8_t scanCode) {
     case scan::kUp:
     case scan::kDown:
       // Cell 499, one left of where a reset puts the head; the view is the reset's all the same.
-      m.head = 499;
-      m.headColumn = 39;
-      m.tapeLeft = 480;
+      m.head = kStartHead - 1;
+      m.tapeLeft = kStartTapeLeft;
+      m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
       RedrawTape(m);
       return;
     case scan::kHome:
