@@ -215,7 +215,7 @@ int AsmCommand(const std::vector<std::string>& args, Reporter& report, FileSyste
 struct RunArgs {
   std::string file;
   std::string tape;  // CP437
-  int at = 500;
+  int at = kStartHead;
   std::optional<uint64_t> maxSteps;
   bool trace = false;
   bool detectLoops = false;
@@ -311,17 +311,11 @@ std::string StateLine(const MachineRun& s) {
   return "head " + std::to_string(s.head) + ", pc " + std::to_string(s.pc);
 }
 
-// The simulator's message for each way a run ends. Its texts end in a comma or in a comma and a
-// space, and the rest of the line follows them.
-std::string_view EndWords(RunEnd end) {
-  switch (end) {
-    case RunEnd::kHalt: return "HALT,";
-    case RunEnd::kOffTape: return "Fuera de la cinta, ";
-    case RunEnd::kPastEnd: return "no hay instrucción HALT,";
-    case RunEnd::kJumpError: return "salto muy largo,";
-    case RunEnd::kStepLimit: return "step limit,";
-    default: return "";
-  }
+// The simulator's message for each way a run ends, as the screen shows it. Its texts end in a comma
+// or in a comma and a space, and the rest of the line follows them.
+std::string EndWords(RunEnd end) {
+  if (end == RunEnd::kStepLimit) return "step limit,";
+  return Cp437ToUtf8(EndingWords(end));
 }
 
 std::string WithRest(std::string_view words, std::string_view rest) {
