@@ -1,12 +1,17 @@
-// The keys typed and not read yet, kept as the PC's keyboard buffer keeps them: room for 15 keys,
-// each with its character and scan code, taken out in the order they came. A key that comes while
-// the buffer is full is lost; the PC answers it with a short beep of its own, which a device gives
-// as it can. So a flood of keys (a paste, a key held down) never leaves more than 15 keys waiting,
-// and a key typed after it is read within those 15.
+// The keys typed and not read yet, kept as the PC's keyboard buffer keeps them. The PC holds 15
+// keys for a program that is busy (a beep, a pause between steps); a key that comes while they are
+// all taken is lost, and the PC answers it with a short beep of its own. So a flood of keys (a
+// paste, a key held down) leaves at most 15 of them waiting, and a key typed after it is read
+// within those 15 instead of behind the whole flood.
+//
+// A terminal or a page hands over keys in bursts (a paste comes all at once), faster than any
+// keyboard could type them. A program that is reading takes them as they come, so a burst is kept
+// whole until the program stops reading: then, as on the PC, the 15 oldest keys wait and the rest
+// are lost.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <deque>
 
 #include "console/pc_keys.h"
 
@@ -14,32 +19,28 @@ namespace orv {
 
 class KeyQueue {
  public:
-  static constexpr std::size_t kCapacity = 15;
+  static constexpr std::size_t kBufferKeys = 15;
 
-  // Takes the key unless the buffer is full; false when the key is lost.
-  constexpr bool Push(const KeyEvent& key) {
-    if (Full()) return false;
-    keys_[(first_ + size_) % kCapacity] = key;
-    ++size_;
-    return true;
-  }
+  void Push(const KeyEvent& key) { keys_.push_back(key); }
+  bool Empty() const { return keys_.empty(); }
+  std::size_t Size() const { return keys_.size(); }
   // Takes the oldest key out. Only when there is one.
-  constexpr KeyEvent Pop() {
-    const KeyEvent key = keys_[first_];
-    first_ = (first_ + 1) % kCapacity;
-    --size_;
+  KeyEvent Pop() {
+    const KeyEvent key = keys_.front();
+    keys_.pop_front();
     return key;
   }
-  constexpr const KeyEvent& Front() const { return keys_[first_]; }
-  constexpr bool Empty() const { return size_ == 0; }
-  constexpr bool Full() const { return size_ == kCapacity; }
-  constexpr std::size_t Size() const { return size_; }
-  constexpr void Clear() { first_ = size_ = 0; }
+
+  // The program is about to be busy and reads nothing meanwhile: the keys beyond the buffer's 15
+  // are lost. True when any was, so the device can give the short beep that says so.
+  bool KeepBuffered() {
+    if (keys_.size() <= kBufferKeys) return false;
+    keys_.resize(kBufferKeys);
+    return true;
+  }
 
  private:
-  std::array<KeyEvent, kCapacity> keys_{};
-  std::size_t first_ = 0;
-  std::size_t size_ = 0;
+  std::deque<KeyEvent> keys_;
 };
 
 }  // namespace orv

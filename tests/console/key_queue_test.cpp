@@ -5,24 +5,18 @@
 namespace orv {
 namespace {
 
-TEST(KeyQueueTest, HoldsFifteenKeysInOrderAndLosesTheSixteenth) {
+TEST(KeyQueueTest, ABusyProgramFindsTheFifteenOldestKeys) {
   KeyQueue q;
-  EXPECT_TRUE(q.Empty());
-  for (int round = 0; round < 3; ++round) {  // around the ring more than once
-    for (uint8_t i = 0; i < 15; ++i) EXPECT_TRUE(q.Push({static_cast<uint8_t>('a' + i), i}));
-    EXPECT_TRUE(q.Full());
-    EXPECT_FALSE(q.Push({'z', 0})) << "a key more than the buffer holds is lost";
-    EXPECT_EQ(q.Size(), 15u);
-    EXPECT_EQ(q.Pop(), (KeyEvent{'a', 0}));
-    EXPECT_TRUE(q.Push({key::kEsc, 1})) << "one key read makes room for one";
-    for (uint8_t i = 1; i < 15; ++i)
-      EXPECT_EQ(q.Pop(), (KeyEvent{static_cast<uint8_t>('a' + i), i}));
-    EXPECT_EQ(q.Front(), (KeyEvent{key::kEsc, 1}));
-    EXPECT_EQ(q.Pop(), (KeyEvent{key::kEsc, 1}));
-    EXPECT_TRUE(q.Empty());
-  }
-  q.Push({'x', 0});
-  q.Clear();
+  EXPECT_FALSE(q.KeepBuffered()) << "nothing to lose";
+  for (uint8_t i = 0; i < 40; ++i) q.Push({static_cast<uint8_t>('0' + i), i});
+  EXPECT_EQ(q.Pop(), (KeyEvent{'0', 0})) << "a reading program takes a burst as it comes";
+  EXPECT_TRUE(q.KeepBuffered());
+  EXPECT_EQ(q.Size(), 15u);
+  EXPECT_FALSE(q.KeepBuffered()) << "15 keys fit the buffer";
+  q.Push({key::kEsc, 1});
+  for (uint8_t i = 1; i <= 15; ++i)
+    EXPECT_EQ(q.Pop(), (KeyEvent{static_cast<uint8_t>('0' + i), i}));
+  EXPECT_EQ(q.Pop(), (KeyEvent{key::kEsc, 1})) << "the key typed after the flood comes next";
   EXPECT_TRUE(q.Empty());
 }
 
