@@ -3,10 +3,13 @@
 // rescue file, and a flood of keys leaves no more than the keyboard buffer's worth waiting.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/tmux_session.h"
 #include "files/store/posix_file_system.h"
@@ -93,6 +96,28 @@ TEST_F(EndingsEndToEnd, AnEndNotChosenLeavesTheUnsavedProgramInARescueFileThatLo
     EXPECT_EQ((*program)[2].op, OpWrite);
     EXPECT_EQ((*program)[2].symbol, '1');
   }
+}
+
+// Under nohup no hang-up signal comes: the program finds its terminal gone when it reads, and
+// rescues the program all the same.
+TEST_F(EndingsEndToEnd, ATerminalGoneWhileItsHangUpIsIgnoredStillLeavesTheRescue) {
+  std::string dir = (std::filesystem::temp_directory_path() / "orvelta-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    SessionOptions nohup;
+    nohup.program = "sh";
+    nohup.args = {"-c", "trap '' HUP; exec '" + OrveltaPath() + "'"};
+    nohup.workDir = dir;
+    TmuxSession s(nohup);
+    ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+    TypeAProgram(s);
+  }  // the server goes, and the terminal with it
+  const auto until = std::chrono::steady_clock::now() + kDefaultTimeout;
+  while (SaveFiles(dir).empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(SaveFiles(dir), std::vector<std::string>{"decimal.tur.save"});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(EndingsEndToEnd, NothingUnsavedNothingWritten) {
