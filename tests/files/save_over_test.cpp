@@ -10,7 +10,8 @@
 namespace orv {
 namespace {
 
-using test::Records;
+// Three left instructions, the program already in the file.
+const std::vector<uint8_t> kOld = {OpLeft, 'o', 0, 0, OpLeft, 'o', 0, 0, OpLeft, 'o', 0, 0};
 
 struct Case {
   const char* what;
@@ -26,7 +27,7 @@ TEST(SaveOverTest, FileThatCannotBeReplacedIsSavedInPlaceAfterTheQuestion) {
   };
   for (const Case& c : cases) {
     auto r = test::MakeFileRig();
-    r->dir.Write("prog.tur", Records(3));
+    r->dir.Write("prog.tur", kOld);
     struct stat before {};
     ASSERT_EQ(::stat((r->dir / "prog.tur").c_str(), &before), 0);
     r->SetProgram({{OpHalt, 0, 0}});
@@ -48,8 +49,7 @@ TEST(SaveOverTest, FileThatCannotBeReplacedIsSavedInPlaceAfterTheQuestion) {
 
 TEST(SaveOverTest, FailedSaveInPlaceSaysSoAndKeepsBothNames) {
   auto r = test::MakeFileRig();
-  const auto old = Records(3, {OpLeft, 'o', 0, 0});
-  r->dir.Write("prog.tur", old);
+  r->dir.Write("prog.tur", kOld);
   ASSERT_EQ(::link((r->dir / "prog.tur").c_str(), (r->dir / "other.tur").c_str()), 0);
   r->SetProgram(std::vector<Instruction>(100, {OpWrite, 'n', 0}));
   r->m.saved = false;
@@ -58,8 +58,8 @@ TEST(SaveOverTest, FailedSaveInPlaceSaysSoAndKeepsBothNames) {
   r->Name("prog").Type("s").Key(key::kEnter).Key(key::kEsc);
   r->Menu();
   EXPECT_TRUE(r->dev.Showed(14, "│error escribiendo ,<RETURN> para  continuar"));
-  EXPECT_EQ(r->dir.Read("prog.tur"), old);
-  EXPECT_EQ(r->dir.Read("other.tur"), old);
+  EXPECT_EQ(r->dir.Read("prog.tur"), kOld);
+  EXPECT_EQ(r->dir.Read("other.tur"), kOld);
   EXPECT_FALSE(r->m.saved);
   EXPECT_EQ(r->dev.KeysLeft(), 0u) << "the menu stayed open for the last Esc";
 }

@@ -148,7 +148,7 @@ TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
   for (Record r : {Record{OpGoto, 'q', 3, 0}, Record{OpGoto, 0, 0xB7, 0x0B} /* 2999 */,
                    Record{OpWrite, 'a', 77, 0}, Record{OpIf, 'b', 1, 0}, Record{OpLeft, 'c', 5, 0},
                    Record{9, 'd', 4, 0}})
-    file.insert(file.end(), r.begin(), r.end());
+    for (uint8_t b : r) file.push_back(b);  // not insert(): GCC 12 in Release sees an overflow
   dir.Write("a.tur", file);
   for (int i = 1; i <= 10; ++i) (*work)[i] = {OpHalt, 'h', static_cast<int16_t>(i)};
   ASSERT_EQ(Read("a.tur", LoadMode::kAppend, 10), LoadOutcome::kLoaded);
