@@ -174,11 +174,12 @@ LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
   AsmResult r = Assemble(bytes);
   if (!r.ok()) {
     problem.failure = LoadFailure::kSourceErrors;
-    const SourceNote& first = r.errors.front();
-    problem.message = DisplayName(name) + ": " + Plural(r.errors.size(), "error") +
-                      (r.stoppedAtLine != 0 ? " or more" : "") +
-                      " in the source, the first: " + std::to_string(first.line) + ":" +
-                      std::to_string(first.column) + ": " + first.message;
+    // The first error as the assembler reports it, and how many more there are.
+    problem.message = NoteLine(name, r.errors.front(), "error");
+    if (r.errors.size() > 1 || r.stoppedAtLine != 0) {
+      problem.message += " (and " + Plural(r.errors.size() - 1, "more error") +
+                         (r.stoppedAtLine != 0 ? " or more)" : ")");
+    }
     problem.errors = std::move(r.errors);
     problem.stoppedAtLine = r.stoppedAtLine;
     return problem;

@@ -49,7 +49,7 @@ struct LoadProblem {
   LoadFailure failure = LoadFailure::kNone;
   // One line with the name in front: "p.tur: cannot read it: no such file or directory",
   // "p.tur: formato ilegal, its length, 5 bytes, is not a multiple of 4",
-  // "p.txt: 2 errors in the source, the first: 3:1: unknown word "jump"".
+  // "p.txt:3:1: error: unknown word "jump" (...) (and 1 more error)".
   std::string message;
   std::vector<SourceNote> errors;  // all of them, for a text source
   int stoppedAtLine = 0;           // as AsmResult says

@@ -83,6 +83,7 @@ std::string NearHead(const MachineRun& s) {
   const std::string label = "tape " + std::to_string(first) + ".." + std::to_string(last) + ": ";
   const std::string_view cells(reinterpret_cast<const char*>(&s.tape[first]),
                                static_cast<std::size_t>(last - first + 1));
+  if (cells.find_first_not_of(' ') == std::string_view::npos) return label + "blank\n";
   return label + Cp437ToUtf8(cells) + "\n" +
          std::string(label.size() + static_cast<std::size_t>(s.head - first), ' ') + "^ head\n";
 }
