@@ -124,7 +124,10 @@ int Asm(const Arguments& args, Context& context) {
 
   const AsmResult r = Assemble(input.bytes);
   if (!r.ok()) {
-    LoadProblem problem{LoadFailure::kSourceErrors, "", r.errors, r.stoppedAtLine};
+    LoadProblem problem;
+    problem.failure = LoadFailure::kSourceErrors;
+    problem.errors = r.errors;
+    problem.stoppedAtLine = r.stoppedAtLine;
     return ReportProblem(source, problem, report, "nothing written");
   }
   for (const SourceNote& w : r.warnings) report.stream() << NoteLine(source, w, "warning") << '\n';

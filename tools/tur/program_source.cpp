@@ -99,12 +99,20 @@ bool ReadsAsSource(std::string_view text) {
         continue;
       }
       if (!word.empty() && IsInstructionWord(word)) return true;
+      if (!word.empty()) code = true;
       word.clear();
       if (c != ' ' && c != '\t' && c != '\r') code = true;
     }
     i = end + 1;
   }
   return !code;
+}
+
+LoadProblem Unreadable(std::string message) {
+  LoadProblem problem;
+  problem.failure = LoadFailure::kUnreadable;
+  problem.message = std::move(message);
+  return problem;
 }
 
 }  // namespace
@@ -163,6 +171,7 @@ LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
   const FormGuess guess = GuessForm(name, bytes);
   loaded.form = guess.form;
   loaded.note = guess.note.empty() ? "" : DisplayName(name) + ": " + guess.note;
+  problem.note = loaded.note;
   if (guess.form == ProgramForm::kProgramFile) {
     const std::string refused = LoadRecords(bytes, loaded.program, loaded.count);
     if (!refused.empty()) {
@@ -193,12 +202,12 @@ LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
 LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded) {
   Input input;
   if (auto failed = ReadInput(name, context, input)) {
-    return {LoadFailure::kUnreadable, *failed, {}, 0};
+    return Unreadable(*failed);
   }
   // More than a program file can hold is the loader's to refuse; a source that large is not
   // assembled at all.
   if (input.truncated && GuessForm(name, input.bytes).form == ProgramForm::kTextSource) {
-    return {LoadFailure::kUnreadable, TooLarge(name), {}, 0};
+    return Unreadable(TooLarge(name));
   }
   return LoadProgramBytes(name, input.bytes, loaded);
 }
@@ -211,6 +220,7 @@ void ReportLoaded(const std::string& name, const LoadedProgram& loaded, Reporter
 
 int ReportProblem(const std::string& name, const LoadProblem& problem, Reporter& report,
                   std::string_view consequence) {
+  if (!problem.note.empty()) report.Note(problem.note);
   if (problem.failure != LoadFailure::kSourceErrors)
     return report.Fail(problem.message, kExitUsage);
   for (const SourceNote& e : problem.errors) report.stream() << NoteLine(name, e, "error") << '\n';

@@ -53,6 +53,7 @@ struct LoadProblem {
   std::string message;
   std::vector<SourceNote> errors;  // all of them, for a text source
   int stoppedAtLine = 0;           // as AsmResult says
+  std::string note;                // which form the bytes were taken for, as LoadedProgram's
 };
 
 // Reads the program that `name` names ("-": standard input) into `loaded`.
