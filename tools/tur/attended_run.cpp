@@ -13,23 +13,6 @@ constexpr uint64_t kBatchSteps = uint64_t{1} << 22;
 // The same in a run that is watched step by step anyway (loop detection).
 constexpr uint64_t kLookEvery = uint64_t{1} << 16;
 
-// Ctrl-C asks the run to stop for as long as this lives.
-class ArmedInterrupt {
- public:
-  explicit ArmedInterrupt(Interrupt* interrupt) : interrupt_(interrupt) {
-    if (interrupt_) interrupt_->Arm();
-  }
-  ~ArmedInterrupt() {
-    if (interrupt_) interrupt_->Disarm();
-  }
-  ArmedInterrupt(const ArmedInterrupt&) = delete;
-  ArmedInterrupt& operator=(const ArmedInterrupt&) = delete;
-  bool Requested() const { return interrupt_ && interrupt_->Requested(); }
-
- private:
-  Interrupt* interrupt_;
-};
-
 // Draws "N steps, R steps/s" when the line is due.
 class StepProgress {
  public:

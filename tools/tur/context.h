@@ -21,6 +21,23 @@ class Interrupt {
   virtual bool Requested() = 0;
 };
 
+// Ctrl-C asks the work in hand to stop for as long as this lives (no interrupt: never).
+class ArmedInterrupt {
+ public:
+  explicit ArmedInterrupt(Interrupt* interrupt) : interrupt_(interrupt) {
+    if (interrupt_) interrupt_->Arm();
+  }
+  ~ArmedInterrupt() {
+    if (interrupt_) interrupt_->Disarm();
+  }
+  ArmedInterrupt(const ArmedInterrupt&) = delete;
+  ArmedInterrupt& operator=(const ArmedInterrupt&) = delete;
+  bool Requested() const { return interrupt_ && interrupt_->Requested(); }
+
+ private:
+  Interrupt* interrupt_;
+};
+
 using Clock = std::chrono::steady_clock;
 
 struct Context {

@@ -64,36 +64,38 @@ Seen Look(const TestCase& c, const MachineRun& s, bool showPlace) {
 std::string ScreenWords(RunEnd end) { return "\"" + Cp437ToUtf8(EndingWords(end)) + "\""; }
 
 // A loop over `count` pieces of work on `jobs` threads, the calling thread waiting and calling
-// `waiting` now and then.
-void ForEachInParallel(std::size_t count, unsigned jobs,
+// `waiting` now and then; once it returns false, no more work is started. Returns whether all of
+// it was done.
+bool ForEachInParallel(std::size_t count, unsigned jobs,
                        const std::function<void(std::size_t)>& work,
-                       const std::function<void(std::size_t done)>& waiting) {
+                       const std::function<bool(std::size_t done)>& waiting) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
+  std::atomic<bool> stopped{false};
+  const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), count));
+  unsigned running = threads;  // guarded by `mutex`
   std::mutex mutex;
   std::condition_variable finished;
   auto worker = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+    for (std::size_t i; !stopped.load() && (i = next.fetch_add(1)) < count;) {
       work(i);
-      if (done.fetch_add(1) + 1 == count) {
-        std::lock_guard lock(mutex);
-        finished.notify_all();
-      }
+      done.fetch_add(1);
     }
+    std::lock_guard lock(mutex);
+    if (--running == 0) finished.notify_all();
   };
-  const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), count));
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
   {
     std::unique_lock lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(100),
-                              [&] { return done.load() == count; })) {
+    while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
       lock.unlock();
-      waiting(done.load());
+      if (!stopped.load() && !waiting(done.load())) stopped.store(true);
       lock.lock();
     }
   }
   for (std::thread& t : pool) t.join();
+  return done.load() == count;
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ CaseResult RunCase(const LoadedProgram& program, const TestCase& c, uint64_t def
 
 Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>& cases,
               uint64_t defaultLimit, unsigned jobs, Context& context,
-              const std::function<void(std::size_t done, std::size_t total)>& waiting) {
+              const std::function<bool(std::size_t done, std::size_t total)>& waiting) {
   Grading g;
   g.programs.resize(names.size());
   ForEachInParallel(
@@ -159,11 +161,11 @@ Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>
         p.problem = LoadProgram(p.name, context, *loaded);
         if (p.problem.failure == LoadFailure::kNone) p.loaded = std::move(loaded);
       },
-      [](std::size_t) {});
+      [](std::size_t) { return true; });
 
   g.results.assign(names.size(), std::vector<CaseResult>(cases.size()));
   const std::size_t total = names.size() * cases.size();
-  ForEachInParallel(
+  g.complete = ForEachInParallel(
       total, jobs,
       [&](std::size_t i) {
         const ProgramUnderTest& p = g.programs[i / cases.size()];
@@ -176,7 +178,7 @@ Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>
         result = RunCase(*p.loaded, cases[i % cases.size()], defaultLimit);
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
       },
-      [&](std::size_t done) { waiting(done, total); });
+      [&](std::size_t done) { return waiting(done, total); });
   return g;
 }
 

@@ -38,12 +38,15 @@ CaseResult RunCase(const LoadedProgram& program, const TestCase& c, uint64_t def
 struct Grading {
   std::vector<ProgramUnderTest> programs;
   std::vector<std::vector<CaseResult>> results;  // [program][case], in the order given
+  bool complete = true;
 };
 
 // Loads the programs and runs every case on each over `jobs` threads. While it waits, the calling
-// thread calls `waiting(done, total)` a few times a second with the cases run so far.
+// thread calls `waiting(done, total)` a few times a second with the cases run so far; when that
+// returns false, no more cases are started, and the grading ends once those under way have, with
+// `complete` false.
 Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>& cases,
               uint64_t defaultLimit, unsigned jobs, Context& context,
-              const std::function<void(std::size_t done, std::size_t total)>& waiting);
+              const std::function<bool(std::size_t done, std::size_t total)>& waiting);
 
 }  // namespace orv::tur

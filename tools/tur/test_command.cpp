@@ -99,14 +99,20 @@ int Test(const Arguments& args, Context& context) {
 
   Grading g;
   {
+    // On a terminal, Ctrl-C stops the grading once the cases under way are done.
+    ArmedInterrupt interrupt(context.Attended() ? context.interrupt : nullptr);
     ProgressLine progress(context);
-    g = Grade(ta.programs, cases.cases, ta.limit, ta.jobs, context,
-              [&](std::size_t done, std::size_t total) {
-                if (progress.Due()) {
-                  progress.Draw(Grouped(done) + " of " + Grouped(total) + " cases run");
-                }
-              });
+    g = Grade(
+        ta.programs, cases.cases, ta.limit, ta.jobs, context,
+        [&](std::size_t done, std::size_t total) {
+          if (interrupt.Requested()) return false;
+          if (progress.Due()) {
+            progress.Draw(Grouped(done) + " of " + Grouped(total) + " cases run (Ctrl-C stops)");
+          }
+          return true;
+        });
   }
+  if (!g.complete) return report.Fail("interrupted; nothing reported", kExitInterrupted);
   for (const ProgramUnderTest& p : g.programs) {
     if (p.loaded) ReportLoaded(p.name, *p.loaded, report);
   }
