@@ -13,37 +13,33 @@
 namespace orv::tur {
 namespace {
 
-// Up to one byte more than the limit, to learn whether there was more.
-bool ReadBounded(int fd, Input& input, int& error) {
+// Reads pieces into `input` until `read` gives none, up to one byte more than the limit, to learn
+// whether there was more. `read` returns the bytes it put into the buffer, or -1 with `error` set.
+template <typename ReadFn>
+void ReadBounded(Input& input, int& error, ReadFn read) {
   constexpr std::size_t kWant = kMaxInputBytes + 1;
-  input.bytes.resize(kWant);
-  std::size_t got = 0;
-  while (got < kWant) {
-    const ssize_t n = ::read(fd, input.bytes.data() + got, kWant - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      return false;
-    }
+  char piece[64 * 1024];
+  while (input.bytes.size() < kWant) {
+    const long n = read(piece, std::min(sizeof piece, kWant - input.bytes.size()), error);
+    if (n < 0) return;
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    input.bytes.append(piece, static_cast<std::size_t>(n));
   }
-  input.truncated = got > kMaxInputBytes;
-  input.bytes.resize(std::min(got, kMaxInputBytes));
-  return true;
+  input.truncated = input.bytes.size() > kMaxInputBytes;
+  if (input.truncated) input.bytes.resize(kMaxInputBytes);
 }
 
 }  // namespace
 
 std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input) {
   input = {};
+  int error = 0;
   if (name == kStandardStream) {
-    input.bytes.resize(kMaxInputBytes + 1);
-    context.in.read(input.bytes.data(), static_cast<std::streamsize>(input.bytes.size()));
-    const auto got = static_cast<std::size_t>(context.in.gcount());
+    ReadBounded(input, error, [&](char* buffer, std::size_t want, int&) -> long {
+      context.in.read(buffer, static_cast<std::streamsize>(want));
+      return static_cast<long>(context.in.gcount());
+    });
     if (context.in.bad()) return CannotRead(name, "a read error");
-    input.truncated = got > kMaxInputBytes;
-    input.bytes.resize(std::min(got, kMaxInputBytes));
     return std::nullopt;
   }
   // Any file that can be read will do, a pipe or a device as well as an ordinary file; a
@@ -51,11 +47,18 @@ std::optional<std::string> ReadInput(const std::string& name, Context& context, 
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return CannotRead(name, Reason(errno));
   struct stat st {};
-  int error = 0;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     error = EISDIR;
   } else {
-    ReadBounded(fd, input, error);
+    ReadBounded(input, error, [&](char* buffer, std::size_t want, int& failure) -> long {
+      for (;;) {
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EINTR) continue;
+        failure = errno;
+        return -1;
+      }
+    });
   }
   ::close(fd);
   if (error != 0) return CannotRead(name, Reason(error));
