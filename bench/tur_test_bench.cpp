@@ -87,7 +87,12 @@ std::vector<std::string> WriteClass(const fs::path& dir) {
         default: ins.target = static_cast<int16_t>(1 + random() % static_cast<unsigned>(count));
       }
     }
-    const std::string name = (dir / ("s" + std::to_string(1000 + i) + ".tur")).string();
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal put in front
+    // of a temporary string.
+    std::string file = "s";
+    file += std::to_string(1000 + i);
+    file += ".tur";
+    const std::string name = (dir / file).string();
     if (WriteProgramFile(files, name, *program, count) != SaveOutcome::kSaved) {
       std::cerr << "cannot write " << name << "\n";
       std::exit(2);

@@ -61,7 +61,14 @@ Seen Look(const TestCase& c, const MachineRun& s, bool showPlace) {
 }
 
 // The simulator's words for the endings it reports, quoted as its screen shows them.
-std::string ScreenWords(RunEnd end) { return "\"" + Cp437ToUtf8(EndingWords(end)) + "\""; }
+std::string ScreenWords(RunEnd end) {
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal put in front of
+  // a temporary string.
+  std::string words = "\"";
+  words += Cp437ToUtf8(EndingWords(end));
+  words += '"';
+  return words;
+}
 
 // A loop over `count` pieces of work on `jobs` threads, the calling thread waiting and calling
 // `waiting` now and then; once it returns false, no more work is started. Returns whether all of
