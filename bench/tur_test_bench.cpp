@@ -133,8 +133,8 @@ int main() {
   const double loadBefore = LoadAverage();
   for (int round = 0; round < kRounds; ++round) {
     for (Grading& g : gradings) {
-      std::vector<std::string> args = {"test", "-j", std::to_string(g.jobs), "--max-steps", kLimit,
-                                       cases};
+      std::vector<std::string> args = {"test",        "-j",   std::to_string(g.jobs),
+                                       "--max-steps", kLimit, cases};
       args.insert(args.end(), programs.begin(), programs.end());
       PosixFileSystem fs;
       std::ostringstream out, err;
