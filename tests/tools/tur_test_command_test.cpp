@@ -136,6 +136,32 @@ TEST_F(TurTestCommand, NeverHaltsIsTheExactLoopDetectionOrTheStepLimit) {
               HasSubstr("got step limit: no end after 100 steps, head 501, pc 2\n"));
 }
 
+TEST_F(TurTestCommand, EveryEndingCanBeExpected) {
+  Assembled("jump", "halt\ngoto 40\n");
+  Assembled("write", "write 1\n");
+  Assembled("left", "left\n");
+  dir_.Write("empty.tur", "");
+  dir_.Write("endings.cases",
+             "blank -> bad jump\n"
+             "blank -> no halt instruction, tape \"1\", head 500, pc 2\n"
+             "blank at 1 -> off the tape, head 1, pc 1\n"
+             "blank -> halt, pc 1\n");
+  const Outcome o =
+      Test({"endings.cases", "jump.tur", "write.tur", "left.tur", "carl.tur", "empty.tur"});
+  EXPECT_THAT(o.out, HasSubstr("jump.tur: endings.cases:2 blank: expected no halt instruction, "
+                               "tape \"1\", head 500, pc 2; got \"salto muy largo,\": instruction "
+                               "2 jumps to 40, outside 1..2\n"));
+  EXPECT_THAT(o.out, HasSubstr("write.tur: endings.cases:3 blank: expected off the tape, head 1, "
+                               "pc 1; got \"no hay instrucción HALT,\" after 1 step, head 1, pc "
+                               "2\n"));
+  EXPECT_THAT(o.out, HasSubstr("empty.tur: endings.cases:1 blank: expected bad jump; got the "
+                               "program is empty: nothing ran\n"));
+  for (const char* row : {"jump.tur:   1 passed", "write.tur:  1 passed", "left.tur:   1 passed",
+                          "carl.tur:   1 passed", "empty.tur:  0 passed"}) {
+    EXPECT_THAT(o.out, HasSubstr(row));
+  }
+}
+
 TEST_F(TurTestCommand, TapGivesATestPointACase) {
   const Outcome o = Test({"--tap", "cases.txt", "ana.tur", "carl.tur"});
   EXPECT_EQ(o.status, kExitNotHalted);
