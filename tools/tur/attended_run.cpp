@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tools/tur/messages.h"
 #include "tools/tur/progress.h"
 
 namespace orv::tur {
@@ -32,7 +31,9 @@ class StepProgress {
 };
 
 // The plain run in bounded pieces, each one a run of RunMachine with a step limit that continues
-// where the one before it stopped, with a look at Ctrl-C and the clock in between.
+// where the one before it stopped, with a look at Ctrl-C and the clock in between. A run with a
+// step limit takes the runner's watched loop, which is slower per step than its free one; a run
+// that nobody watches does not pay for that.
 AttendedRun RunInBatches(const ProgramTable& program, int16_t count, MachineRun& state,
                          const RunOptions& options, Context& context, ArmedInterrupt& interrupt) {
   StepProgress progress(context);
@@ -57,7 +58,9 @@ struct Stopped {
 };
 
 // A run that RunMachine watches step by step (loop detection, a trace): it calls the trace before
-// every step, which is where Ctrl-C and the clock are looked at; Ctrl-C leaves the run from there.
+// every step, which is where Ctrl-C and the clock are looked at; Ctrl-C leaves the run from there
+// by an exception. Loop detection cannot be cut into pieces as the plain run is, since a cycle is
+// found only within one call of RunMachine, however long it is.
 AttendedRun RunStepByStep(const ProgramTable& program, int16_t count, MachineRun& state,
                           const RunOptions& options, Context& context, ArmedInterrupt& interrupt) {
   StepProgress progress(context);
