@@ -1,6 +1,6 @@
-// The ways out the program does not choose, in a real terminal: every signal that ends the process
-// gives the terminal back first, a hang-up or an order to end leaves the unsaved program in a
-// rescue file, and a flood of keys leaves no more than the keyboard buffer's worth waiting.
+// The ways out the program does not choose, in a real terminal: a hang-up or an order to end leaves
+// the unsaved program in a rescue file, and a flood of keys leaves no more than the keyboard
+// buffer's worth waiting. (The terminal given back on every signal: terminal_e2e_test.cpp.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -55,20 +55,6 @@ std::vector<std::string> SaveFiles(const std::string& dir) {
     if (name.find(".save") != std::string::npos) names.push_back(name);
   }
   return names;
-}
-
-TEST_F(EndingsEndToEnd, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
-  for (int sig : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
-                  SIGTRAP, SIGRTMIN, SIGRTMAX}) {
-    SCOPED_TRACE(sig);
-    TmuxSession s;
-    ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
-    ASSERT_TRUE(s.WaitUntil([&] { return s.alternateScreen(); }));
-    ASSERT_TRUE(s.Signal(sig));
-    ASSERT_TRUE(s.WaitForExit());
-    EXPECT_EQ(s.exitStatus(), 128 + sig);
-    ExpectTerminalGivenBack(s);
-  }
 }
 
 TEST_F(EndingsEndToEnd, AnEndNotChosenLeavesTheUnsavedProgramInARescueFileThatLoads) {
