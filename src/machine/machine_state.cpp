@@ -7,9 +7,9 @@ namespace orv {
 void ResetMachine(MachineState& m) {
   for (int i = 1; i <= TapeCapacity; ++i) m.tape[i] = ' ';
   m.alphabet = CharSet{' '};
-  m.head = 500;
-  m.headColumn = 41;
-  m.tapeLeft = 480;
+  m.head = kStartHead;
+  m.tapeLeft = kStartTapeLeft;
+  m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
   m.stopRun = false;
   m.checked = false;
   m.traceOn = false;

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "console/dialog_box.h"
+#include "machine/core/run_end.h"
 #include "machine/core/step_core.h"
 #include "machine/tape_view.h"
 
@@ -22,7 +23,7 @@ void CheckProgram(MachineState& m) {
     // The editor opens on the faulty instruction; the program counter is left alone.
     m.cursor = i;
     m.checked = false;
-    MessageBox(m.con, m.dialogSave, "salto muy largo,");
+    MessageBox(m.con, m.dialogSave, kJumpTooFarWords);
     return;
   }
   m.checked = true;

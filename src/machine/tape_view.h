@@ -10,6 +10,13 @@ constexpr int kTapeRow = 22;
 constexpr int kHeadRow = 24;
 constexpr uint8_t kHeadMarker = 0x1E;  // ▲
 
+// The screen column of the head's cell when the view starts at cell `tapeLeft`.
+constexpr int16_t HeadColumnOf(int head, int tapeLeft) {
+  return static_cast<int16_t>(1 + 2 * (head - tapeLeft));
+}
+// The view a reset shows: the head's start cell in the middle of the 40 cells.
+constexpr int16_t kStartTapeLeft = kStartHead - kTapeViewCells / 2;
+
 // Rows 21 to 24 afresh: borders, 40 blank cells, an empty head row.
 void DrawTapeFrame(MachineState& m);
 // The 40 visible cells from tapeLeft; the head marker is left alone.

@@ -261,7 +261,7 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{}, "usage: tur"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{"run"}, "run needs a program file"},
-      {{"run", Path("missing.tur")}, "missing.tur: no tal archivo,"},
+      {{"run", Path("missing.tur")}, "missing.tur: cannot read it: no such file or directory"},
       {{"list", Path("odd.tur")}, "odd.tur: formato ilegal,"},
       {{"run", Path("odd.tur"), "--max-steps", "-1"}, "--max-steps needs a whole number"},
       {{"run", Path("odd.tur"), "--at", "1001"}, "--at needs a cell from 1 to 1000"},
@@ -274,13 +274,17 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{"asm", dir_.string()}, "cannot read it: it is a directory"},
       {{"asm", Path("prog.txt"), "-o", Path("prog.txt")}, "would overwrite the source"},
   };
+  // Without arguments tur prints its usage: the help's first lines, up to the first empty one.
+  const std::string help = Tur({"--help"}).out;
+  const auto usageLines = std::count(help.begin(), help.begin() + help.find("\n\n") + 1, '\n');
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const Outcome o = Tur(c.args);
     EXPECT_EQ(o.status, kExitUsage);
     EXPECT_THAT(o.err, HasSubstr(c.message));
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? 4 : 1) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? usageLines : 1)
+        << o.err;
   }
 }
 

@@ -29,9 +29,13 @@ uint64_t RunFree(const ProgramTable& program, int16_t count, MachineRun& s) {
   return steps;
 }
 
-// A run with a step limit or a trace, or both.
-RunResult RunLimited(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options) {
+// The run loop that the step limit, the trace and loop detection watch: before each step it tests
+// the limit and the end of the program and traces, then `step` executes the instruction and
+// `repeats` says whether the machine came back to a state it had been in. The counters live in
+// locals so that they stay in registers.
+template <typename StepFn, typename RepeatsFn>
+RunResult RunWatched(const ProgramTable& program, int16_t count, MachineRun& state,
+                     const RunOptions& options, StepFn step, RepeatsFn repeats) {
   RunResult r;
   const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
   int16_t pc = state.pc;
@@ -51,15 +55,28 @@ RunResult RunLimited(const ProgramTable& program, int16_t count, MachineRun& sta
       options.trace(r.steps + 1, state);
     }
     ++r.steps;
-    if (StepCore(program, state.tape, head, pc)) {
+    if (step(head, pc)) {
       state.pc = pc;
       r.end = StopOf(program, count, state);
+      break;
+    }
+    if (repeats(head, pc)) {
+      r.end = RunEnd::kLoop;
       break;
     }
   }
   state.pc = pc;
   state.head = head;
   return r;
+}
+
+// A run with a step limit or a trace, or both.
+RunResult RunLimited(const ProgramTable& program, int16_t count, MachineRun& state,
+                     const RunOptions& options) {
+  return RunWatched(
+      program, count, state, options,
+      [&](int16_t& head, int16_t& pc) { return StepCore(program, state.tape, head, pc); },
+      [](int16_t, int16_t) { return false; });
 }
 
 // --- Loop detection ---
@@ -106,51 +123,27 @@ struct Hashed {
 // steps since that jump are the period.
 RunResult RunDetecting(const ProgramTable& program, int16_t count, MachineRun& state,
                        const RunOptions& options) {
-  RunResult r;
-  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
   Hashed start{state, TapeHash(state.tape)};
   Hashed tortoise = start;
-  int16_t pc = state.pc;
-  int16_t head = state.head;
   uint64_t hash = start.hash;
   uint64_t power = 1;
   uint64_t period = 0;
-  for (;;) {
-    if (r.steps >= limit) {
-      r.end = RunEnd::kStepLimit;
-      break;
-    }
-    if (pc > count) {
-      r.end = RunEnd::kPastEnd;
-      break;
-    }
-    if (options.trace) {
-      state.pc = pc;
-      state.head = head;
-      options.trace(r.steps + 1, state);
-    }
-    ++r.steps;
-    if (HashedStep(program, state.tape, head, pc, hash)) {
-      state.pc = pc;
-      r.end = StopOf(program, count, state);
-      break;
-    }
-    ++period;
-    if (tortoise.Is(pc, head, hash, state.tape)) {
-      r.end = RunEnd::kLoop;
-      break;
-    }
-    if (period == power) {
-      tortoise.state.tape = state.tape;
-      tortoise.state.pc = pc;
-      tortoise.state.head = head;
-      tortoise.hash = hash;
-      power *= 2;
-      period = 0;
-    }
-  }
-  state.pc = pc;
-  state.head = head;
+  RunResult r = RunWatched(
+      program, count, state, options,
+      [&](int16_t& head, int16_t& pc) { return HashedStep(program, state.tape, head, pc, hash); },
+      [&](int16_t head, int16_t pc) {
+        ++period;
+        if (tortoise.Is(pc, head, hash, state.tape)) return true;
+        if (period == power) {
+          tortoise.state.tape = state.tape;
+          tortoise.state.pc = pc;
+          tortoise.state.head = head;
+          tortoise.hash = hash;
+          power *= 2;
+          period = 0;
+        }
+        return false;
+      });
   if (r.end != RunEnd::kLoop) return r;
 
   // The first state of the cycle: a second walker starts `period` steps ahead of the first, and

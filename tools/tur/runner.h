@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "machine/core/program.h"
+#include "machine/core/run_end.h"
 
 namespace orv::tur {
 
@@ -15,18 +16,8 @@ namespace orv::tur {
 struct MachineRun {
   MachineRun() { tape.fill(' '); }
   int16_t pc = 1;
-  int16_t head = 500;
+  int16_t head = kStartHead;
   Tape tape{};
-};
-
-enum class RunEnd {
-  kEmpty,      // no instructions: nothing runs, as in the simulator
-  kJumpError,  // the check refused a jump target; nothing ran
-  kHalt,
-  kOffTape,  // a left on cell 1 or a right on cell 1000
-  kPastEnd,  // execution went past the last instruction
-  kStepLimit,
-  kLoop,  // the machine came back to a state it had been in, so it never halts
 };
 
 struct RunOptions {

@@ -12,6 +12,9 @@ namespace orv {
 
 constexpr int TapeCapacity = 1000;
 constexpr int ProgramCapacity = 2999;
+// Where the head stands after a reset, and where a run from the command line starts it: the
+// middle of the tape.
+constexpr int16_t kStartHead = 500;
 
 // The instruction kinds. Only goto and if carry a jump target, which is why every piece of code
 // that deals with targets tests `op <= OpIf`. A program file may bring in any other value.
