@@ -89,6 +89,24 @@ function sound(hz) {
   tone = {oscillator, gain};
 }
 
+// The short beep of a full keyboard buffer: a tone of its own that ends by itself, so it neither
+// waits nor stops the speaker's.
+function click() {
+  if (!audio) return;
+  const oscillator = audio.createOscillator();
+  const gain = audio.createGain();
+  oscillator.type = 'square';
+  oscillator.frequency.value = 750;
+  gain.gain.value = 0.04;
+  oscillator.connect(gain).connect(audio.destination);
+  oscillator.start();
+  oscillator.stop(audio.currentTime + 0.04);
+  oscillator.onended = () => {
+    oscillator.disconnect();
+    gain.disconnect();
+  };
+}
+
 function noSound() {
   if (!tone) return;
   tone.oscillator.stop();
@@ -180,6 +198,7 @@ const pageForProgram = {
   },
   sound,
   noSound,
+  click,
   persist,
   ended() {
     running = false;
@@ -225,8 +244,10 @@ async function loadKept() {
 
 // ---- Keys.
 
+// The bits of console/web/browser_keys.h: Shift, Alt, Ctrl as the PC counts them, then AltGr and
+// Meta.
 function modifiersOf(e) {
-  return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+  return (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
          (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) | (e.metaKey ? 16 : 0);
 }
 

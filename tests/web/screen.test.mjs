@@ -27,9 +27,12 @@ const kHighlight = 0x02;
 async function countTones(page) {
   await page.evaluateOnNewDocument(() => {
     window.toneStarts = 0;
+    window.tonesByHz = {};
     const start = OscillatorNode.prototype.start;
     OscillatorNode.prototype.start = function(...args) {
       window.toneStarts += 1;
+      const hz = this.frequency.value;
+      window.tonesByHz[hz] = (window.tonesByHz[hz] || 0) + 1;
       return start.apply(this, args);
     };
   });
@@ -168,6 +171,25 @@ describe('the screen', () => {
     await sim.press('a');
     await sim.waitRow(4, '│Cargar    │');
     assert.equal(await sim.page.evaluate(() => window.toneStarts), 3);
+    await sim.context.close();
+  });
+
+  test('keys beyond the 15 the keyboard buffer holds are lost with a short beep', async () => {
+    const sim = await openSim({beforeLoad: countTones});
+    await sim.press('z');
+    await sim.page.waitForFunction(() => window.toneStarts === 1);
+    // While the first refusal sounds, a burst of 24 more (as a held key or a paste gives them).
+    await sim.page.evaluate(() => {
+      for (let i = 0; i < 24; ++i) {
+        window.dispatchEvent(new KeyboardEvent('keydown', {key: 'z', code: 'KeyZ'}));
+      }
+    });
+    // The next refusal's pause keeps 15 of the 23 left and loses the rest with one short beep:
+    // 17 refusals in all.
+    await sim.page.waitForFunction(() => window.toneStarts === 18, {timeout: 15000});
+    await sim.press('a');
+    await sim.waitRow(4, '│Cargar    │', 10000);
+    assert.deepEqual(await sim.page.evaluate(() => window.tonesByHz), {400: 17, 750: 1});
     await sim.context.close();
   });
 

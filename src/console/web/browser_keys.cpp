@@ -12,36 +12,35 @@ using namespace browser_mod;
 
 constexpr KeyEvent kNoCode{0, 0};
 
-// The cursor keys by the browser's name, with the PC's scan codes plain, with Ctrl and with Alt.
-// Shift gives no code of its own on a PC.
-struct CursorKey {
+// The keys with codes of their own, by the browser's name; what each gives with a modifier is the
+// PC's (console/pc_keys.h).
+struct NamedKey {
   std::string_view name;
-  uint8_t plain, ctrl, alt;
+  PcKey key;
 };
-constexpr std::array<CursorKey, 10> kCursorKeys = {{
-    {"ArrowUp", scan::kUp, scan::kCtrlUp, 152},
-    {"ArrowDown", scan::kDown, scan::kCtrlDown, 160},
-    {"ArrowLeft", scan::kLeft, scan::kCtrlLeft, 155},
-    {"ArrowRight", scan::kRight, scan::kCtrlRight, 157},
-    {"Home", scan::kHome, scan::kCtrlHome, scan::kAltHome},
-    {"End", scan::kEnd, scan::kCtrlEnd, 159},
-    {"PageUp", scan::kPgUp, scan::kCtrlPgUp, 153},
-    {"PageDown", scan::kPgDn, scan::kCtrlPgDn, 161},
-    {"Insert", scan::kIns, scan::kCtrlIns, 162},
-    {"Delete", scan::kDel, scan::kCtrlDel, 163},
+constexpr std::array<NamedKey, 14> kNamedKeys = {{
+    {"ArrowUp", pc_key::kUp},
+    {"ArrowDown", pc_key::kDown},
+    {"ArrowLeft", pc_key::kLeft},
+    {"ArrowRight", pc_key::kRight},
+    {"Home", pc_key::kHome},
+    {"End", pc_key::kEnd},
+    {"PageUp", pc_key::kPgUp},
+    {"PageDown", pc_key::kPgDn},
+    {"Insert", pc_key::kIns},
+    {"Delete", pc_key::kDel},
+    {"Tab", pc_key::kTab},
+    {"Escape", pc_key::kEsc},
+    {"Backspace", pc_key::kBackspace},
+    {"Enter", pc_key::kEnter},
 }};
 
-// Keys with a character code of their own whatever the modifiers (Alt+Tab and Alt+Esc belong to
-// the window manager before the page hears of them).
-struct ControlKey {
-  std::string_view name;
-  uint8_t ch;
-};
-constexpr std::array<ControlKey, 3> kControlKeys = {{
-    {"Enter", key::kEnter},
-    {"Escape", key::kEsc},
-    {"Backspace", key::kBackspace},
-}};
+// Ctrl+Tab and Ctrl+PgUp, Ctrl+PgDn go from tab to tab; F11 and F12 are full screen and the
+// developer tools.
+bool BrowsersOwn(std::string_view name, unsigned mods) {
+  if (mods & kCtrl) return name == "Tab" || name == "PageUp" || name == "PageDown";
+  return false;
+}
 
 // The character a physical key gives on a US keyboard, which is what the PC's Alt codes and its
 // control codes are numbered by; 0 for any other key.
@@ -83,11 +82,8 @@ int FunctionKeyNumber(std::string_view key) {
 }
 
 std::optional<KeyEvent> FunctionKey(int n, unsigned mods) {
-  if (n >= 11) return std::nullopt;  // full screen and the developer tools
-  if (mods & kAlt) return Extended(scan::AltF(n));
-  if (mods & kCtrl) return Extended(scan::CtrlF(n));
-  if (mods & kShift) return Extended(scan::ShiftF(n));
-  return Extended(scan::F(n));
+  if (n >= 11) return std::nullopt;
+  return pc_key::F(n).With(static_cast<uint8_t>(mods & (kShift | kAlt | kCtrl)));
 }
 
 // Ctrl with a character key: the letters give 1 to 26 and a few punctuation keys the rest of the
@@ -138,22 +134,10 @@ std::optional<KeyEvent> CharacterKey(std::string_view key, std::string_view code
 std::optional<KeyEvent> KeyFromBrowser(std::string_view key, std::string_view code,
                                        unsigned modifiers) {
   if (modifiers & kMeta) return std::nullopt;
-  for (const CursorKey& k : kCursorKeys) {
+  for (const NamedKey& k : kNamedKeys) {
     if (k.name != key) continue;
-    if (modifiers & kCtrl) {
-      // Ctrl+PgUp and Ctrl+PgDn go from tab to tab.
-      if (k.plain == scan::kPgUp || k.plain == scan::kPgDn) return std::nullopt;
-      return Extended(k.ctrl);
-    }
-    if (modifiers & kAlt) return Extended(k.alt);
-    return Extended(k.plain);
-  }
-  for (const ControlKey& k : kControlKeys) {
-    if (k.name == key) return Plain(k.ch);
-  }
-  if (key == "Tab") {
-    if (modifiers & (kCtrl | kAlt)) return std::nullopt;
-    return (modifiers & kShift) ? Extended(scan::kShiftTab) : Plain(key::kTab);
+    if (BrowsersOwn(key, modifiers)) return std::nullopt;
+    return k.key.With(static_cast<uint8_t>(modifiers & (kShift | kAlt | kCtrl)));
   }
   if (const int n = FunctionKeyNumber(key)) return FunctionKey(n, modifiers);
   return CharacterKey(key, code, modifiers);

@@ -11,11 +11,12 @@
 
 namespace orv {
 
-// The modifier keys held with a key, as bits.
+// The modifier keys held with a key, as bits: the PC's three (console/pc_keys.h), and two that
+// only a browser reports.
 namespace browser_mod {
-constexpr unsigned kShift = 1;
-constexpr unsigned kCtrl = 2;
-constexpr unsigned kAlt = 4;
+constexpr unsigned kShift = modifier::kShift;
+constexpr unsigned kAlt = modifier::kAlt;
+constexpr unsigned kCtrl = modifier::kCtrl;
 constexpr unsigned kAltGraph = 8;  // AltGr on layouts that compose characters with it
 constexpr unsigned kMeta = 16;     // the Windows, Super or Command key
 }  // namespace browser_mod

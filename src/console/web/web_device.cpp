@@ -17,6 +17,8 @@ void orv_web_yield();
 void orv_web_sleep(int ms);
 void orv_web_sound(int hz);
 void orv_web_no_sound();
+// The short beep of a full keyboard buffer, beside the speaker's tone.
+void orv_web_click();
 // The program has ended: the page says so and never wakes it again.
 void orv_web_exit(int code);
 }
@@ -48,14 +50,6 @@ WebDevice::~WebDevice() {
 
 void WebDevice::Attach(const Screen& screen) { screen_ = &screen; }
 
-bool WebDevice::Push(KeyEvent k) {
-  const std::size_t next = (tail_ + 1) % keys_.size();
-  if (next == head_) return false;
-  keys_[tail_] = k;
-  tail_ = next;
-  return true;
-}
-
 void WebDevice::Draw() {
   lastDraw_ = emscripten_get_now();
   if (!screen_) return;
@@ -77,22 +71,20 @@ void WebDevice::YieldIfDue(double now) {
 
 KeyEvent WebDevice::ReadKey() {
   pollsUntilClock_ = 0;
-  while (Empty()) {
+  while (keys_.Empty()) {
     Draw();
     orv_web_wait_key();
     lastYield_ = emscripten_get_now();
   }
-  const KeyEvent k = keys_[head_];
-  head_ = (head_ + 1) % keys_.size();
-  return k;
+  return keys_.Pop();
 }
 
 bool WebDevice::KeyWaiting() {
-  if (!Empty()) return true;
+  if (!keys_.Empty()) return true;
   if (--pollsUntilClock_ > 0) return false;
   pollsUntilClock_ = kPollsPerClockRead;
   YieldIfDue(emscripten_get_now());
-  return !Empty();
+  return !keys_.Empty();
 }
 
 // One tone at a time, as the PC's speaker.
@@ -112,6 +104,9 @@ void WebDevice::Delay(int ms) {
     YieldIfDue(emscripten_get_now());
     return;
   }
+  // The program is busy for a while: as on the PC, 15 of the keys not read yet wait for it and
+  // any more are lost, with a short beep of their own.
+  if (keys_.KeepBuffered()) orv_web_click();
   Draw();
   // Keys typed meanwhile wait in the buffer for the next read.
   orv_web_sleep(ms);

@@ -4,10 +4,10 @@
 // times a second while it computes, so the page paints and the keys come in.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "console/device.h"
+#include "console/key_queue.h"
 
 namespace orv {
 
@@ -32,11 +32,10 @@ class WebDevice final : public Device {
   // stays where it is, never to go on.
   [[noreturn]] void Exit(int code) override;
 
-  // A key from the page. False when the keyboard buffer is full: the key is lost, as on the PC.
-  bool Push(KeyEvent k);
+  // A key from the page.
+  void Push(KeyEvent k) { keys_.Push(k); }
 
  private:
-  bool Empty() const { return head_ == tail_; }
   // The page's cells brought up to date; they show once the browser gets control.
   void Draw();
   // Gives the browser its turn if a frame is due since the last one.
@@ -45,8 +44,7 @@ class WebDevice final : public Device {
 
   const Screen* screen_ = nullptr;
   // The keyboard buffer: keys typed while the program computes or waits, in order.
-  std::array<KeyEvent, 64> keys_{};
-  std::size_t head_ = 0, tail_ = 0;
+  KeyQueue keys_;
   int pollsUntilClock_ = 0;  // the next poll reads the clock when this runs out
   double lastYield_ = 0;     // ms, when the browser last had its turn
   double lastDraw_ = 0;      // ms, when the page's cells were last brought up to date

@@ -28,6 +28,8 @@ mergeInto(LibraryManager.library, {
 
   orv_web_no_sound: function() { Module['orvPage'].noSound(); },
 
+  orv_web_click: function() { Module['orvPage'].click(); },
+
   orv_web_exit: function(code) {
     return Asyncify.handleSleep(function() { Module['orvPage'].ended(code); });
   },
