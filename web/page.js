@@ -303,6 +303,10 @@ function uploadName(name) {
   if (!m || m[1].includes('/') || m[1].startsWith('.')) {
     return {error: `"${name}" is not a program file: its name must end in .tur`};
   }
+  const typable = (ch) => ch >= ' ' && ch <= '~' || (screen.glyphs || []).indexOf(ch) >= 128;
+  if (![...m[1]].every(typable)) {
+    return {error: `"${name}" has a character the File Name prompt cannot take: rename it first`};
+  }
   if ([...m[1]].length > kLongestName) {
     return {error: `"${name}" has a name longer than the ${kLongestName} characters the ` +
                    'File Name prompt takes: rename it first'};

@@ -168,9 +168,11 @@ describe('files', () => {
       i % 4 === 0 ? 2 : 0));  // 3000 records of right
     const huge = fileOf('huge.tur', new Uint8Array(200 * 1024));
     const notes = fileOf('notes.txt', [65, 66]);
+    const foreign = fileOf('\u540d\u524d.tur', [4, 0, 0, 0]);  // no code page 437 letters
 
     assert.match(await upload(sim, huge), /204800 bytes.*at most 11996 bytes/);
     assert.match(await upload(sim, notes), /must end in \.tur/);
+    assert.match(await upload(sim, foreign), /a character the File Name prompt cannot take/);
     await upload(sim, ragged);
     await upload(sim, tooMany);
     await sim.page.click('#download');
