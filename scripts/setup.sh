@@ -30,8 +30,8 @@ orv_need() {
   fi
 }
 
-orv_build_packages=(g++ make cmake pkg-config libncurses-dev)
-orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux)
+orv_build_packages=(g++ make cmake pkg-config libncurses-dev libpng-dev)
+orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux graphviz)
 orv_fuzz_packages=(clang libclang-rt-14-dev)
 
 orv_jobs() { nproc 2>/dev/null || echo 2; }
