@@ -127,13 +127,14 @@ TEST_P(RunDrawingEndTest, EndsAsTheRunWithoutAPicture) {
   EXPECT_EQ(drawn.pc, plain.pc);
   EXPECT_EQ(drawn.head, plain.head);
   EXPECT_EQ(drawn.tape, plain.tape);
-  // The picture ends with the tape the run reached, however it ended.
   ASSERT_FALSE(picture.rows().empty());
   EXPECT_EQ(picture.rows().front().step, 0u);
-  EXPECT_EQ(picture.rows().back().step, r.steps);
-  if (r.end != RunEnd::kLoop) {
-    EXPECT_EQ(picture.rows().back().tape, plain.tape);
-  }
+  // The picture ends with the tape the run reached, however it ended; a loop with the end of its
+  // first cycle, which is the state the run reports.
+  const TapeRow& last = picture.rows().back();
+  EXPECT_EQ(last.step, r.end == RunEnd::kLoop ? r.loopStart + r.loopPeriod : r.steps);
+  EXPECT_EQ(last.tape, plain.tape);
+  EXPECT_EQ(last.head, plain.head);
 }
 
 INSTANTIATE_TEST_SUITE_P(

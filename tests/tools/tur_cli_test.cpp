@@ -280,7 +280,7 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
     EXPECT_EQ(o.status, kExitUsage);
     EXPECT_THAT(o.err, HasSubstr(c.message));
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? 4 : 1) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? 6 : 1) << o.err;
   }
 }
 

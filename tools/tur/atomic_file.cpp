@@ -57,21 +57,37 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The permission bits the file at `path` is to have, or why it may not be written there.
+std::optional<std::string> ModeFor(const std::string& path, mode_t& mode) {
+  mode = NewFileMode();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      return Because("cannot replace it", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    if (::access(path.c_str(), W_OK) != 0) return Because("cannot replace it", errno);
+    mode = st.st_mode & 07777;
+    return std::nullopt;
+  }
+  if (errno != ENOENT) return Because("cannot create it", errno);
+  if (::access(DirectoryOf(path).c_str(), W_OK | X_OK) != 0) {
+    return Because("cannot create it", errno);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> CheckWritable(const std::string& name) {
+  mode_t mode = 0;
+  return ModeFor(Resolved(name), mode);
+}
 
 std::optional<std::string> WriteFileAtomically(const std::string& name,
                                                std::span<const uint8_t> bytes) {
   const std::string path = Resolved(name);
-  mode_t mode = NewFileMode();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode))
-      return Because("cannot replace it", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (::access(path.c_str(), W_OK) != 0) return Because("cannot replace it", errno);
-    mode = st.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return Because("cannot create it", errno);
-  }
+  mode_t mode = 0;
+  if (auto refused = ModeFor(path, mode)) return refused;
 
   // A dot name, so that a directory listing never shows a file being written or one cut short.
   std::string temp = DirectoryOf(path) + "/." + BaseOf(path) + ".XXXXXX";

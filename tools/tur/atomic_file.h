@@ -17,4 +17,8 @@ namespace orv::tur {
 std::optional<std::string> WriteFileAtomically(const std::string& path,
                                                std::span<const uint8_t> bytes);
 
+// What WriteFileAtomically would refuse before it writes anything, or nothing: so that a long job
+// whose result goes to `path` can learn it first.
+std::optional<std::string> CheckWritable(const std::string& path);
+
 }  // namespace orv::tur

@@ -67,8 +67,10 @@ RunResult RunDrawing(const ProgramTable& program, int16_t count, MachineRun& sta
   if (!options.detectLoops) return RunSampling(program, count, state, options, picture);
   MachineRun start = state;
   const RunResult r = RunMachine(program, count, state, options);
+  // A loop is drawn up to the first time its first state comes back: the lead-in and one whole
+  // cycle, so that the last row is the state the run reports.
   RunOptions again;
-  again.maxSteps = r.steps;
+  again.maxSteps = r.end == RunEnd::kLoop ? r.loopStart + r.loopPeriod : r.steps;
   RunSampling(program, count, start, again, picture);
   return r;
 }

@@ -51,7 +51,8 @@ class SpaceTime {
 
 // Runs the program as RunMachine does, with the same options and the same result, and samples its
 // tape into `picture` on the way. Loop detection, which must see every step, runs first on its own;
-// the picture then comes from a second run of as many steps as the first.
+// the picture then comes from a second run, as long as the first or, when it found a loop, up to
+// the end of the loop's first cycle, where the state it reports comes back.
 RunResult RunDrawing(const ProgramTable& program, int16_t count, MachineRun& state,
                      const RunOptions& options, SpaceTime& picture);
 

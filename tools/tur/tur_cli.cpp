@@ -14,7 +14,10 @@
 #include "files/store/program_file.h"
 #include "text/cp437.h"
 #include "tools/tur/assembler.h"
+#include "tools/tur/atomic_file.h"
+#include "tools/tur/dot.h"
 #include "tools/tur/lister.h"
+#include "tools/tur/picture_file.h"
 #include "tools/tur/runner.h"
 #include "tools/tur/symbols.h"
 
@@ -30,6 +33,8 @@ constexpr std::string_view kUsage =
     "       tur asm FILE.txt [-o FILE.tur]\n"
     "       tur run FILE.tur [--tape TEXT] [--at CELL] [--max-steps N] [--trace] "
     "[--detect-loops]\n"
+    "                        [--picture FILE.png [--rows N]]\n"
+    "       tur dot FILE [--blocks]\n"
     "       tur --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -45,6 +50,10 @@ constexpr std::string_view kHelp =
     "    --max-steps N       stop after N steps\n"
     "    --trace             print every step before it runs\n"
     "    --detect-loops      stop as soon as a state repeats: the program never halts\n"
+    "    --picture FILE.png  draw the run as a space-time diagram: a row for each step\n"
+    "    --rows N            at most N rows, evenly sampled from a longer run (default 2000)\n"
+    "  dot FILE            print the program as a Graphviz graph (.tur or a text source)\n"
+    "    --blocks            one node for each straight run of moves and writes\n"
     "\n"
     "Exit status: 0 the program halted (or the command succeeded), 1 it ended otherwise (or the\n"
     "source has errors), 2 bad arguments or a file that cannot be read or written, 3 the\n"
@@ -219,6 +228,8 @@ struct RunArgs {
   std::optional<uint64_t> maxSteps;
   bool trace = false;
   bool detectLoops = false;
+  std::optional<std::string> picture;
+  std::optional<int> rows;
 };
 
 // The tape text in the code page of the tape; a character outside it is refused.
@@ -259,7 +270,8 @@ std::optional<int> ParseRunArgs(const std::vector<std::string>& args, RunArgs& r
       value = a.substr(eq + 1);
       a.resize(eq);
     }
-    const bool takesValue = a == "--tape" || a == "--at" || a == "--max-steps";
+    const bool takesValue =
+        a == "--tape" || a == "--at" || a == "--max-steps" || a == "--picture" || a == "--rows";
     if (takesValue && !value) {
       if (i + 1 == args.size()) return report.Usage(a + " needs a value");
       value = args[++i];
@@ -285,11 +297,21 @@ std::optional<int> ParseRunArgs(const std::vector<std::string>& args, RunArgs& r
       const auto n = ParseNumber<uint64_t>(*value);
       if (!n) return report.Usage("--max-steps needs a whole number, not \"" + *value + "\"");
       ra.maxSteps = *n;
+    } else if (a == "--picture") {
+      ra.picture = *value;
+    } else if (a == "--rows") {
+      const auto n = ParseNumber<int>(*value);
+      if (!n || *n < kMinPictureRows || *n > kMaxPictureRows) {
+        return report.Usage("--rows needs a number from " + std::to_string(kMinPictureRows) +
+                            " to " + std::to_string(kMaxPictureRows) + ", not \"" + *value + "\"");
+      }
+      ra.rows = *n;
     } else {
       return report.Usage("run has no option " + a);
     }
   }
   if (!haveFile) return report.Usage("run needs a program file");
+  if (ra.rows && !ra.picture) return report.Usage("--rows goes with --picture");
   if (ra.at + static_cast<int>(ra.tape.size()) - 1 > TapeCapacity) {
     return report.Usage("--tape: the text runs past cell " + std::to_string(TapeCapacity));
   }
@@ -324,6 +346,16 @@ std::string WithRest(std::string_view words, std::string_view rest) {
   return line + std::string(rest);
 }
 
+// How the run ended, for the picture's text: the words the run's result begins with, without the
+// comma that leads on to the rest of the line.
+std::string PictureEnding(RunEnd end) {
+  if (end == RunEnd::kEmpty) return "the program is empty";
+  if (end == RunEnd::kLoop) return "never halts";
+  std::string words = EndWords(end);
+  while (words.ends_with(' ') || words.ends_with(',')) words.pop_back();
+  return words;
+}
+
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter& report,
                FileSystem& fs) {
   RunArgs ra;
@@ -334,6 +366,12 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
   }
   const ProgramTable& program = loaded->program;
   const int16_t count = loaded->count;
+  // Learnt before the run, which may be long, rather than after it.
+  if (ra.picture) {
+    if (auto refused = CheckWritable(*ra.picture)) {
+      return report.Fail(*ra.picture + ": " + *refused);
+    }
+  }
 
   auto state = std::make_unique<MachineRun>();
   for (std::size_t i = 0; i < ra.tape.size(); ++i) {
@@ -356,7 +394,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
       out << line;
     };
   }
-  const RunResult r = RunMachine(program, count, *state, options);
+  std::unique_ptr<SpaceTime> picture;
+  if (ra.picture) picture = std::make_unique<SpaceTime>(ra.rows.value_or(kDefaultPictureRows));
+  const RunResult r = picture ? RunDrawing(program, count, *state, options, *picture)
+                              : RunMachine(program, count, *state, options);
 
   switch (r.end) {
     case RunEnd::kEmpty: out << "the program is empty: nothing to run\n"; break;
@@ -381,8 +422,62 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
   }
   out.flush();
   if (!out) return report.Fail("cannot write the result");
+  if (picture) {
+    const PictureFacts facts{ra.file, PictureEnding(r.end)};
+    if (auto failed = WritePicture(*ra.picture, *picture, facts)) {
+      return report.Fail(*ra.picture + ": " + *failed);
+    }
+  }
   if (r.end == RunEnd::kHalt) return kExitOk;
   return r.end == RunEnd::kLoop ? kExitNeverHalts : kExitNotHalted;
+}
+
+// --- tur dot ---
+
+// A program file, or a text source (named .txt) assembled in memory, its errors reported as
+// `tur asm` reports them.
+std::optional<int> LoadAnyProgram(const std::string& path, LoadedProgram& loaded, Reporter& report,
+                                  FileSystem& fs) {
+  if (!path.ends_with(".txt")) {
+    if (auto error = LoadProgramFile(fs, path, loaded)) return report.Fail(path + ": " + *error);
+    return std::nullopt;
+  }
+  std::string text;
+  if (!ReadSource(path, text, report)) return kExitUsage;
+  const AsmResult r = Assemble(text);
+  if (!r.ok()) {
+    for (const SourceNote& n : r.errors) {
+      report.stream() << path << ':' << n.line << ':' << n.column << ": error: " << n.message
+                      << '\n';
+    }
+    return report.Fail(path + ": " + Plural(r.errors.size(), "error"), kExitNotHalted);
+  }
+  for (const Instruction& ins : r.program) loaded.program[++loaded.count] = ins;
+  return std::nullopt;
+}
+
+int DotCommand(const std::vector<std::string>& args, std::ostream& out, Reporter& report,
+               FileSystem& fs) {
+  std::optional<std::string> file;
+  GraphOptions options;
+  for (const std::string& a : args) {
+    if (a == "--blocks") {
+      options.blocks = true;
+    } else if (a.starts_with("-")) {
+      return report.Usage("dot has no option " + a);
+    } else if (file) {
+      return report.Usage("dot takes one program");
+    } else {
+      file = a;
+    }
+  }
+  if (!file) return report.Usage("dot needs a program");
+  auto loaded = std::make_unique<LoadedProgram>();
+  if (auto status = LoadAnyProgram(*file, *loaded, report, fs)) return *status;
+  options.title = std::filesystem::path(*file).filename().string();
+  out << ProgramGraph(loaded->program, loaded->count, options);
+  out.flush();
+  return out ? kExitOk : report.Fail("cannot write the graph");
 }
 
 }  // namespace
@@ -407,6 +502,7 @@ int TurMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (command == "list") return ListCommand(rest, out, report, fs);
   if (command == "asm") return AsmCommand(rest, report, fs);
   if (command == "run") return RunCommand(rest, out, report, fs);
+  if (command == "dot") return DotCommand(rest, out, report, fs);
   return report.Usage("unknown command \"" + command + "\"");
 }
 
