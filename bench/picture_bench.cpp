@@ -16,6 +16,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "files/store/posix_file_system.h"
@@ -24,6 +25,7 @@
 #include "tools/tur/picture.h"
 #include "tools/tur/png_writer.h"
 #include "tools/tur/runner.h"
+#include "tools/tur/tur_cli.h"
 
 namespace {
 
@@ -61,6 +63,17 @@ uint64_t Pictured(const Loaded& l, int zeros, int rows, const std::string& file)
       tur::EncodePng(image, tur::PicturePalette(), {{"Steps", std::to_string(r.steps)}});
   if (png.empty() || tur::WriteFileAtomically(file, png)) return 0;
   return r.steps;
+}
+
+// The command line `args`; the steps it printed ("HALT, N steps, ...").
+uint64_t Command(const std::vector<std::string>& args) {
+  PosixFileSystem fs;
+  std::ostringstream out, err;
+  if (tur::TurMain(args, out, err, fs) != 0) {
+    std::cerr << err.str();
+    return 0;
+  }
+  return std::stoull(out.str().substr(out.str().find(' ') + 1));
 }
 
 struct Variant {
@@ -135,9 +148,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove(file);
     return 0;
   }
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("picture-bench-" + std::to_string(getpid()) + ".png"))
-                               .string();
+  const std::string file = TempFile();
 
   std::printf("Time: decimal.tur, best of %d rounds, pictures of %d rows\n\n", kRounds,
               tur::kDefaultPictureRows);
@@ -157,6 +168,17 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(steps), variants[0].best * 1e3,
                 variants[1].best * 1e3, extra * 1e9, variants[1].best / variants[0].best);
   }
+
+  // The whole command, loading and printing included, on the longest run.
+  const std::vector<std::string> command = {"run", kProgram, "--tape", "00000000"};
+  std::vector<std::string> pictured = command;
+  pictured.insert(pictured.end(), {"--picture", file});
+  std::vector<Variant> commands = {{"tur run", [&] { return Command(command); }},
+                                   {"tur run --picture", [&] { return Command(pictured); }}};
+  ok = Time(commands, Plain(*l, 8)) && ok;
+  std::printf("\n%-20s %10.3f ms\n%-20s %10.3f ms   ratio %.2f\n", commands[0].name,
+              commands[0].best * 1e3, commands[1].name, commands[1].best * 1e3,
+              commands[1].best / commands[0].best);
 
   std::printf(
       "\nMemory: the peak resident size of a pictured run beyond that of the same run without a"
