@@ -167,6 +167,23 @@ bool ReadSource(const std::string& path, std::string& text, Reporter& report) {
   return true;
 }
 
+// What the assembler said about `source`, one line each as FILE:LINE:COLUMN: error: message: its
+// first errors, or the warnings of a source without errors.
+void ReportNotes(const std::string& source, const AsmResult& r, Reporter& report) {
+  constexpr std::size_t kShownErrors = 50;
+  auto note = [&](const SourceNote& n, std::string_view kind) {
+    report.stream() << source << ':' << n.line << ':' << n.column << ": " << kind << ": "
+                    << n.message << '\n';
+  };
+  for (std::size_t i = 0; i < r.errors.size() && i < kShownErrors; ++i) note(r.errors[i], "error");
+  if (r.errors.size() > kShownErrors) {
+    report.stream() << source << ": " << r.errors.size() - kShownErrors << " more errors\n";
+  }
+  if (r.ok()) {
+    for (const SourceNote& w : r.warnings) note(w, "warning");
+  }
+}
+
 int AsmCommand(const std::vector<std::string>& args, Reporter& report, FileSystem& fs) {
   std::optional<std::string> source, output;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -192,20 +209,11 @@ int AsmCommand(const std::vector<std::string>& args, Reporter& report, FileSyste
   if (!ReadSource(*source, text, report)) return kExitUsage;
 
   const AsmResult r = Assemble(text);
-  constexpr std::size_t kShownErrors = 50;
-  auto note = [&](const SourceNote& n, std::string_view kind) {
-    report.stream() << *source << ':' << n.line << ':' << n.column << ": " << kind << ": "
-                    << n.message << '\n';
-  };
-  for (std::size_t i = 0; i < r.errors.size() && i < kShownErrors; ++i) note(r.errors[i], "error");
+  ReportNotes(*source, r, report);
   if (!r.ok()) {
-    if (r.errors.size() > kShownErrors) {
-      report.stream() << *source << ": " << r.errors.size() - kShownErrors << " more errors\n";
-    }
     return report.Fail(*source + ": " + Plural(r.errors.size(), "error") + ", nothing written",
                        kExitNotHalted);
   }
-  for (const SourceNote& w : r.warnings) note(w, "warning");
 
   auto table = std::make_unique<ProgramTable>();
   int16_t count = 0;
@@ -445,12 +453,10 @@ std::optional<int> LoadAnyProgram(const std::string& path, LoadedProgram& loaded
   std::string text;
   if (!ReadSource(path, text, report)) return kExitUsage;
   const AsmResult r = Assemble(text);
+  ReportNotes(path, r, report);
   if (!r.ok()) {
-    for (const SourceNote& n : r.errors) {
-      report.stream() << path << ':' << n.line << ':' << n.column << ": error: " << n.message
-                      << '\n';
-    }
-    return report.Fail(path + ": " + Plural(r.errors.size(), "error"), kExitNotHalted);
+    return report.Fail(path + ": " + Plural(r.errors.size(), "error") + ", no graph",
+                       kExitNotHalted);
   }
   for (const Instruction& ins : r.program) loaded.program[++loaded.count] = ins;
   return std::nullopt;
