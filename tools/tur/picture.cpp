@@ -14,7 +14,11 @@ SpaceTime::SpaceTime(int maxRows)
 }
 
 void SpaceTime::AddRow(const MachineRun& state) {
-  rows_.push_back({NextRowStep(), state.head, state.tape});
+  const uint64_t step = NextRowStep();
+  TapeRow& row = rows_.emplace_back();  // filled in place: a row is a whole tape
+  row.step = step;
+  row.head = state.head;
+  row.tape = state.tape;
   if (rows_.size() <= sampled_) return;
   // Row 2i, after 2i steps per row, becomes row i after i of the doubled steps per row.
   for (std::size_t i = 1; 2 * i < rows_.size(); ++i) rows_[i] = rows_[2 * i];

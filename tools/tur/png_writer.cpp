@@ -43,6 +43,9 @@ bool Encode(const Picture& picture, std::vector<png_text>& chunks, std::vector<p
     return false;
   }
   png_set_write_fn(png, &sink, WriteToSink, FlushSink);
+  // The fastest compression: it takes a third of the time of the default for files half again as
+  // large, which for these pictures are a few kilobytes.
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
