@@ -27,7 +27,13 @@ std::vector<bool> NodeStarts(const ProgramTable& program, int16_t count, bool bl
   return starts;
 }
 
-std::string NodeId(int16_t first) { return "i" + std::to_string(first); }
+// The texts here are built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal
+// put in front of a temporary string.
+std::string NodeId(int16_t first) {
+  std::string id = "i";
+  id += std::to_string(first);
+  return id;
+}
 
 // An instruction as `tur list` prints it, without the blanks that align its number in the listing,
 // then padded again to the width of `widest`.
@@ -94,7 +100,11 @@ class GraphWriter {
   }
   void Edge(const std::string& from, const std::string& to, const std::string& label = {}) {
     edges += "  " + from + " -> " + to;
-    if (!label.empty()) edges += " [label=" + DotString(label) + "]";
+    if (!label.empty()) {
+      edges += " [label=";
+      edges += DotString(label);
+      edges += ']';
+    }
     edges += ";\n";
   }
 
@@ -104,12 +114,19 @@ class GraphWriter {
 
 }  // namespace
 
-std::string DotString(std::string_view text) { return "\"" + EscapedText(text) + "\""; }
+std::string DotString(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += EscapedText(text);
+  quoted += '"';
+  return quoted;
+}
 
 std::string ProgramGraph(const ProgramTable& program, int16_t count, const GraphOptions& options) {
   std::string dot = "digraph program {\n";
   if (!options.title.empty()) {
-    dot += "  graph [label=" + DotString(options.title) + ", labelloc=t, fontname=monospace];\n";
+    dot += "  graph [label=";
+    dot += DotString(options.title);
+    dot += ", labelloc=t, fontname=monospace];\n";
   }
   dot += "  node [shape=box, fontname=monospace];\n";
   dot += "  edge [fontname=monospace];\n";
@@ -117,13 +134,14 @@ std::string ProgramGraph(const ProgramTable& program, int16_t count, const Graph
 
   dot += "  start [shape=point];\n";
   GraphWriter graph(program, count);
-  graph.edges = "  start -> " + NodeId(1) + ";\n";
+  graph.edges = "  start -> i1;\n";
   const std::vector<bool> starts = NodeStarts(program, count, options.blocks);
   for (int16_t first = 1; first <= count;) {
     int16_t last = first;
     while (last < count && !starts[last + 1]) ++last;
     const std::string id = NodeId(first);
-    dot += "  " + id + " [label=" + NodeLabel(program, first, last);
+    dot += "  " + id + " [label=";
+    dot += NodeLabel(program, first, last);
     if (program[last].op == OpHalt) dot += ", peripheries=2";
     dot += "];\n";
     graph.EdgesFrom(id, last);
