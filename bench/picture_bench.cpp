@@ -53,6 +53,14 @@ uint64_t Plain(const Loaded& l, int zeros) {
   return tur::RunMachine(l.program, l.count, s).steps;
 }
 
+// The run with a step limit it never reaches: the loop that the picture's stretches run in.
+uint64_t Limited(const Loaded& l, int zeros) {
+  tur::MachineRun s = StartState(zeros);
+  tur::RunOptions options;
+  options.maxSteps = UINT64_MAX;
+  return tur::RunMachine(l.program, l.count, s, options).steps;
+}
+
 // The run as `tur run --picture` makes it: sampled, drawn, encoded and written.
 uint64_t Pictured(const Loaded& l, int zeros, int rows, const std::string& file) {
   tur::MachineRun s = StartState(zeros);
@@ -152,21 +160,23 @@ int main(int argc, char** argv) {
 
   std::printf("Time: decimal.tur, best of %d rounds, pictures of %d rows\n\n", kRounds,
               tur::kDefaultPictureRows);
-  std::printf("%-10s %14s %12s %12s %12s %8s\n", "tape", "steps", "run", "with picture", "per step",
-              "ratio");
+  std::printf("%-10s %14s %12s %12s %12s %12s %8s\n", "tape", "steps", "run", "step limit",
+              "with picture", "per step", "ratio");
   bool ok = true;
   for (const int zeros : {1, 3, 5, 7, 8}) {
     const uint64_t steps = Plain(*l, zeros);
     std::vector<Variant> variants = {
         {"run", [&] { return Plain(*l, zeros); }},
+        {"step limit", [&] { return Limited(*l, zeros); }},
         {"with picture", [&] { return Pictured(*l, zeros, tur::kDefaultPictureRows, file); }},
     };
     ok = Time(variants, steps) && ok;
-    const double extra = (variants[1].best - variants[0].best) / static_cast<double>(steps);
-    std::printf("%-10s %14llu %10.3f ms %10.3f ms %9.2f ns %8.2f\n",
+    const double extra = (variants[2].best - variants[0].best) / static_cast<double>(steps);
+    std::printf("%-10s %14llu %9.3f ms %9.3f ms %9.3f ms %9.2f ns %8.2f\n",
                 (std::string(static_cast<std::size_t>(zeros), '0')).c_str(),
                 static_cast<unsigned long long>(steps), variants[0].best * 1e3,
-                variants[1].best * 1e3, extra * 1e9, variants[1].best / variants[0].best);
+                variants[1].best * 1e3, variants[2].best * 1e3, extra * 1e9,
+                variants[2].best / variants[0].best);
   }
 
   // The whole command, loading and printing included, on the longest run.
