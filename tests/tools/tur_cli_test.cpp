@@ -472,6 +472,10 @@ TEST_F(TurCliTest, ARunThatStopsEarlyStillGivesItsPicture) {
 }
 
 TEST_F(TurCliTest, APictureThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  const Outcome over = Tur({"run", Assembled("p", "halt\n"), "--picture", Path("./p.tur")});
+  EXPECT_EQ(over.status, kExitUsage);
+  EXPECT_THAT(over.err, HasSubstr("the picture would overwrite the program"));
+  EXPECT_EQ(fs::file_size(Path("p.tur")), 4u);
   fs::create_directory(Path("taken.png"));
   for (const std::string& target : {Path("no/such/dir/x.png"), Path("taken.png")}) {
     const Outcome o = Tur({"run", Example("bb4.tur"), "--picture", target});

@@ -376,6 +376,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, Reporter
   const int16_t count = loaded->count;
   // Learnt before the run, which may be long, rather than after it.
   if (ra.picture) {
+    std::error_code ec;
+    if (*ra.picture == ra.file || std::filesystem::equivalent(*ra.picture, ra.file, ec)) {
+      return report.Fail(*ra.picture + ": the picture would overwrite the program");
+    }
     if (auto refused = CheckWritable(*ra.picture)) {
       return report.Fail(*ra.picture + ": " + *refused);
     }
