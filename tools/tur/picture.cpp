@@ -1,7 +1,6 @@
 #include "tools/tur/picture.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace orv::tur {
 
@@ -112,7 +111,7 @@ const Palette& PicturePalette() {
 int SymbolColour(uint8_t symbol) {
   if (symbol == ' ') return kBlankColour;
   // Counted from '0', so that the digits take the first colours in order ('1' orange, '0' sky
-  // blue); 17, a prime, keeps the letters of a run such as a, b, c apart from the digits.
+  // blue). Codes close to each other always differ, and so do the symbols of each example.
   const int fromZero = (symbol - '0' + 17 * 3) % kSymbolColours;
   return 2 + fromZero;
 }
@@ -157,7 +156,7 @@ PictureScale ChosenScale(int columns, int rows, PictureScale scale) {
 
 Picture DrawSpaceTime(const SpaceTime& spaceTime, PictureScale scale) {
   const std::vector<TapeRow>& rows = spaceTime.rows();
-  assert(!rows.empty());
+  if (rows.empty()) return {};
   const CellRange cells = DrawnCells(rows);
   const int columns = cells.last - cells.first + 1;
   scale = ChosenScale(columns, static_cast<int>(rows.size()), scale);
@@ -177,14 +176,13 @@ Picture DrawSpaceTime(const SpaceTime& spaceTime, PictureScale scale) {
   std::vector<uint8_t> line(static_cast<std::size_t>(p.width));
   uint8_t* out = p.pixels.data();
   for (const TapeRow& row : rows) {
+    uint8_t* pixel = line.data();
     for (int cell = cells.first; cell <= cells.last; ++cell) {
-      const auto colour = static_cast<uint8_t>(SymbolColour(row.tape[cell]));
-      std::fill_n(&line[static_cast<std::size_t>((cell - cells.first) * scale.cellWidth)],
-                  scale.cellWidth, colour);
+      pixel =
+          std::fill_n(pixel, scale.cellWidth, static_cast<uint8_t>(SymbolColour(row.tape[cell])));
     }
-    const int headAt = (row.head - cells.first) * scale.cellWidth;
-    std::fill(&line[static_cast<std::size_t>(headAt + markFrom)],
-              &line[static_cast<std::size_t>(headAt + markTo)], uint8_t{kHeadColour});
+    uint8_t* head = line.data() + (row.head - cells.first) * scale.cellWidth;
+    std::fill(head + markFrom, head + markTo, uint8_t{kHeadColour});
     for (int y = 0; y < scale.rowHeight; ++y) out = std::copy(line.begin(), line.end(), out);
   }
   return p;

@@ -101,7 +101,7 @@ constexpr int kPictureMargin = 2;
 // head's cell is marked by a black stripe down the middle third of the cell (the whole cell when it
 // is one or two pixels wide). Unless `scale` says otherwise, small pictures are enlarged so that
 // they are about 400 pixels wide and tall: a cell is 400 / columns pixels wide, from 1 to 16, and
-// a row 400 / rows pixels tall, from 1 to the cell's width.
+// a row 400 / rows pixels tall, from 1 to the cell's width. No rows make an empty picture.
 Picture DrawSpaceTime(const SpaceTime& spaceTime, PictureScale scale = {});
 
 }  // namespace orv::tur
