@@ -22,6 +22,7 @@
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
 #include "tools/tur/atomic_file.h"
+#include "tools/tur/attended_run.h"
 #include "tools/tur/picture.h"
 #include "tools/tur/png_writer.h"
 #include "tools/tur/runner.h"
@@ -65,7 +66,7 @@ uint64_t Limited(const Loaded& l, int zeros) {
 uint64_t Pictured(const Loaded& l, int zeros, int rows, const std::string& file) {
   tur::MachineRun s = StartState(zeros);
   tur::SpaceTime picture(rows);
-  const tur::RunResult r = tur::RunDrawing(l.program, l.count, s, {}, picture);
+  const tur::RunResult r = tur::RunLooked(l.program, l.count, s, {}, &picture, nullptr).result;
   const tur::Picture image = tur::DrawSpaceTime(picture);
   const std::vector<uint8_t> png =
       tur::EncodePng(image, tur::PicturePalette(), {{"Steps", std::to_string(r.steps)}});

@@ -12,7 +12,6 @@ namespace orv::tur {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
@@ -66,12 +65,12 @@ TEST_F(AtomicFileTest, ReplacesAFileKeepingItsPermissionsAndTheLinkThatNamesIt) 
 TEST_F(AtomicFileTest, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
   const auto missing = Write(Path("no/such/dir/a.png"), "x");
   ASSERT_TRUE(missing);
-  EXPECT_THAT(*missing, HasSubstr("cannot create it"));
+  EXPECT_EQ(*missing, "no such file or directory");
 
   fs::create_directory(Path("dir.png"));
   const auto directory = Write(Path("dir.png"), "x");
   ASSERT_TRUE(directory);
-  EXPECT_THAT(*directory, HasSubstr("cannot replace it"));
+  EXPECT_EQ(*directory, "it is a directory");
   EXPECT_TRUE(fs::is_directory(Path("dir.png")));
   EXPECT_EQ(Names(), (std::vector<std::string>{"dir.png"}));
 }
@@ -82,7 +81,7 @@ TEST_F(AtomicFileTest, LeavesAFileItMayNotWriteAsItWas) {
   ::chmod(Path("ro.png").c_str(), 0444);
   const auto refused = Write(Path("ro.png"), "new");
   ASSERT_TRUE(refused);
-  EXPECT_THAT(*refused, HasSubstr("cannot replace it"));
+  EXPECT_EQ(*refused, "permission denied");
   EXPECT_EQ(Read(Path("ro.png")), "old");
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/tools/png_decode.h"
 #include "tests/tools/test_programs.h"
+#include "tools/tur/attended_run.h"
 #include "tools/tur/png_writer.h"
 
 namespace orv::tur {
@@ -26,6 +27,9 @@ struct SamplingCase {
   int maxRows;
   uint64_t steps;
 };
+void PrintTo(const SamplingCase& c, std::ostream* os) {
+  *os << c.maxRows << " rows, " << c.steps << " steps";
+}
 
 class SamplingTest : public ::testing::TestWithParam<SamplingCase> {};
 
@@ -76,6 +80,28 @@ constexpr std::string_view kCounter =
     "       left\n"
     "       goto inc\n";
 
+// Each row against the run from `start` replayed up to the row's step, and every row but the last
+// at its place in the even spacing.
+void ExpectEachRowIsTheTapeOfItsStep(const LoadedProgram& l, const SpaceTime& picture,
+                                     const MachineRun& start = {}) {
+  MachineRun replay = start;
+  uint64_t at = 0;
+  const std::vector<TapeRow>& rows = picture.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TapeRow& row = rows[i];
+    if (i + 1 < rows.size()) {
+      EXPECT_EQ(row.step, i * picture.stepsPerRow()) << "row " << i;
+    }
+    ASSERT_GE(row.step, at);
+    RunOptions upTo;
+    upTo.maxSteps = row.step - at;
+    RunMachine(l.program, l.count, replay, upTo);
+    at = row.step;
+    EXPECT_EQ(row.head, replay.head) << "step " << row.step;
+    EXPECT_EQ(row.tape, replay.tape) << "step " << row.step;
+  }
+}
+
 TEST(RunDrawingTest, EachRowIsTheTapeOfItsStep) {
   const LoadedProgram l = AssembledProgram(kCounter);
   for (const uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{9}, uint64_t{5000}}) {
@@ -84,7 +110,7 @@ TEST(RunDrawingTest, EachRowIsTheTapeOfItsStep) {
     MachineRun state;
     RunOptions options;
     options.maxSteps = limit;
-    const RunResult r = RunDrawing(l.program, l.count, state, options, picture);
+    const RunResult r = RunLooked(l.program, l.count, state, options, &picture, nullptr).result;
     EXPECT_EQ(r.end, RunEnd::kStepLimit);
     EXPECT_EQ(r.steps, limit);
     EXPECT_EQ(picture.rows().back().step, limit);
@@ -99,11 +125,137 @@ TEST(RunDrawingTest, EachRowIsTheTapeOfItsStep) {
   }
 }
 
+// Writes 1 over each 0 to the right, then swings between two cells for ever: the loop's first
+// state comes long after the start, and is found well after the end of its first cycle.
+constexpr std::string_view kLeadInThenSwing =
+    "a: if 0 w\n"
+    "   goto s\n"
+    "w: write 1\n"
+    "   right\n"
+    "   goto a\n"
+    "s: left\n"
+    "   right\n"
+    "   goto s\n";
+
+TEST(RunDrawingTest, ALoopIsDrawnFromItsLeadInToTheEndOfItsFirstCycle) {
+  const LoadedProgram l = AssembledProgram(kLeadInThenSwing);
+  MachineRun start;
+  for (int cell = 500; cell < 520; ++cell) start.tape[cell] = '0';
+  for (const bool traced : {false, true}) {
+    SCOPED_TRACE(traced);
+    for (const int rows : {5, 7, 2000}) {
+      SCOPED_TRACE(rows);
+      SpaceTime picture(rows);
+      MachineRun state = start;
+      RunOptions options;
+      options.detectLoops = true;
+      if (traced) options.trace = [](uint64_t, const MachineRun&) {};
+      const RunResult r = RunLooked(l.program, l.count, state, options, &picture, nullptr).result;
+      ASSERT_EQ(r.end, RunEnd::kLoop);
+      const TapeRow& last = picture.rows().back();
+      EXPECT_EQ(last.step, r.loopStart + r.loopPeriod);
+      EXPECT_EQ(last.head, state.head);
+      EXPECT_EQ(last.tape, state.tape);
+      ExpectEachRowIsTheTapeOfItsStep(l, picture, start);
+      if (rows == 2000) {
+        EXPECT_EQ(picture.rows().size(), r.loopStart + r.loopPeriod + 1);
+      }
+    }
+  }
+}
+
+// Stops the run at its look after the first `looks`, and remembers when it was asked.
+class StoppingLook final : public RunLook {
+ public:
+  explicit StoppingLook(int looks) : looks_(looks) {}
+  bool StopAt(uint64_t steps) override {
+    asked.push_back(steps);
+    return --looks_ < 0;
+  }
+  std::vector<uint64_t> asked;
+
+ private:
+  int looks_;
+};
+
+struct LookCase {
+  const char* name;
+  bool detectLoops, traced;
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLookedTest : public ::testing::TestWithParam<LookCase> {
+ protected:
+  RunOptions Options() const {
+    RunOptions options;
+    options.detectLoops = GetParam().detectLoops;
+    if (GetParam().traced) options.trace = [](uint64_t, const MachineRun&) {};
+    return options;
+  }
+};
+
+// Ctrl-C in the middle of a run that is being drawn: the picture shows the run as far as it went.
+TEST_P(RunLookedTest, AStoppedRunIsDrawnUpToWhereItStopped) {
+  const LoadedProgram l = AssembledProgram(kCounter);
+  SpaceTime picture(50);
+  MachineRun state;
+  StoppingLook look(2);
+  const AttendedRun run = RunLooked(l.program, l.count, state, Options(), &picture, &look);
+  EXPECT_TRUE(run.interrupted);
+  ASSERT_EQ(look.asked.size(), 3u);
+  EXPECT_EQ(run.result.steps, look.asked.back());
+  const TapeRow& last = picture.rows().back();
+  EXPECT_EQ(last.step, run.result.steps);
+  EXPECT_EQ(last.head, state.head);
+  EXPECT_EQ(last.tape, state.tape);
+  ExpectEachRowIsTheTapeOfItsStep(l, picture);
+  // Where the run stopped is where the same run limited to as many steps ends.
+  MachineRun limited;
+  RunOptions upTo;
+  upTo.maxSteps = run.result.steps;
+  RunMachine(l.program, l.count, limited, upTo);
+  EXPECT_EQ(state.pc, limited.pc);
+  EXPECT_EQ(state.head, limited.head);
+  EXPECT_EQ(state.tape, limited.tape);
+}
+
+// The picture of a run that is looked at is the picture of the same run that nobody looks at:
+// the looks and the rows share one loop, and neither moves the other.
+TEST_P(RunLookedTest, LookingAtARunChangesNeitherItNorItsPicture) {
+  const LoadedProgram l = AssembledProgram(kCounter);
+  RunOptions options = Options();
+  options.maxSteps = GetParam().traced ? 100000 : 9000000;
+  SpaceTime alone(100), looked(100);
+  MachineRun a, b;
+  StoppingLook never(INT32_MAX);
+  const RunResult r = RunLooked(l.program, l.count, a, options, &alone, nullptr).result;
+  const AttendedRun run = RunLooked(l.program, l.count, b, options, &looked, &never);
+  EXPECT_FALSE(run.interrupted);
+  EXPECT_GE(never.asked.size(), 2u);
+  EXPECT_EQ(run.result.end, r.end);
+  EXPECT_EQ(run.result.steps, r.steps);
+  EXPECT_EQ(b.tape, a.tape);
+  ASSERT_EQ(looked.rows().size(), alone.rows().size());
+  EXPECT_EQ(looked.stepsPerRow(), alone.stepsPerRow());
+  for (std::size_t i = 0; i < alone.rows().size(); ++i) {
+    EXPECT_EQ(looked.rows()[i].step, alone.rows()[i].step) << i;
+    EXPECT_EQ(looked.rows()[i].head, alone.rows()[i].head) << i;
+    EXPECT_EQ(looked.rows()[i].tape, alone.rows()[i].tape) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunLookedTest,
+                         ::testing::Values(LookCase{"Plain", false, false},
+                                           LookCase{"DetectingLoops", true, false},
+                                           LookCase{"Traced", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EndCase {
   const char* name;
   const char* source;
   bool detectLoops;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class RunDrawingEndTest : public ::testing::TestWithParam<EndCase> {};
 
@@ -119,7 +271,7 @@ TEST_P(RunDrawingEndTest, EndsAsTheRunWithoutAPicture) {
   MachineRun drawn = plain;
   SpaceTime picture(4);
   const RunResult expected = RunMachine(l.program, l.count, plain, options);
-  const RunResult r = RunDrawing(l.program, l.count, drawn, options, picture);
+  const RunResult r = RunLooked(l.program, l.count, drawn, options, &picture, nullptr).result;
   EXPECT_EQ(r.end, expected.end);
   EXPECT_EQ(r.steps, expected.steps);
   EXPECT_EQ(r.faulty, expected.faulty);
@@ -157,7 +309,7 @@ TEST(RunDrawingTest, TracesEveryStepOnceWithItsOwnNumber) {
   options.maxSteps = 300;
   uint64_t expected = 1;
   options.trace = [&](uint64_t step, const MachineRun&) { EXPECT_EQ(step, expected++); };
-  RunDrawing(l.program, l.count, state, options, picture);
+  RunLooked(l.program, l.count, state, options, &picture, nullptr);
   EXPECT_EQ(expected, 301u);
 }
 
@@ -207,7 +359,7 @@ TEST(PictureTest, ASmallRunPixelByPixel) {
   const LoadedProgram l = AssembledProgram("write 1\nright\nwrite 0\nhalt\n");
   SpaceTime picture;
   MachineRun state;
-  RunDrawing(l.program, l.count, state, {}, picture);
+  RunLooked(l.program, l.count, state, {}, &picture, nullptr);
   const Picture p = DrawSpaceTime(picture, {3, 1});
   EXPECT_EQ(p.firstCell, 498);
   EXPECT_EQ(p.lastCell, 503);

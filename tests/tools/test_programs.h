@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "tools/tur/assembler.h"
+#include "tools/tur/program_source.h"
 
 namespace orv::tur {
-
-struct LoadedProgram {
-  ProgramTable program{};
-  int16_t count = 0;
-};
 
 // The program that `source` assembles to; a source with errors fails the test.
 inline LoadedProgram AssembledProgram(std::string_view source) {

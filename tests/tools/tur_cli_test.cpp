@@ -265,7 +265,7 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{}, "usage: tur"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{"run"}, "run needs a program file"},
-      {{"run", Path("missing.tur")}, "missing.tur: no tal archivo,"},
+      {{"run", Path("missing.tur")}, "missing.tur: cannot read it: no such file or directory"},
       {{"list", Path("odd.tur")}, "odd.tur: formato ilegal,"},
       {{"run", Path("odd.tur"), "--max-steps", "-1"}, "--max-steps needs a whole number"},
       {{"run", Path("odd.tur"), "--at", "1001"}, "--at needs a cell from 1 to 1000"},
@@ -513,7 +513,7 @@ TEST_F(TurCliTest, DotPrintsTheGraphOfAProgramFileOrATextSource) {
        {std::pair<std::vector<std::string>, const char*>{{"dot"}, "dot needs a program"},
         {{"dot", "a", "b"}, "dot takes one program"},
         {{"dot", "a", "--fast"}, "dot has no option --fast"},
-        {{"dot", Path("missing.tur")}, "missing.tur: no tal archivo,"}}) {
+        {{"dot", Path("missing.tur")}, "missing.tur: cannot read it: no such file or directory"}}) {
     const Outcome o = Tur(args);
     EXPECT_EQ(o.status, kExitUsage);
     EXPECT_THAT(o.err, HasSubstr(message));

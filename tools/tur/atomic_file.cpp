@@ -6,7 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "tools/tur/messages.h"
 
 namespace orv::tur {
 namespace {
@@ -35,10 +36,6 @@ std::string Resolved(const std::string& path) {
   return resolved;
 }
 
-std::string Because(const char* what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
-}
-
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   std::size_t put = 0;
   while (put < bytes.size()) {
@@ -63,16 +60,14 @@ std::optional<std::string> ModeFor(const std::string& path, mode_t& mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
-      return Because("cannot replace it", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+      return S_ISDIR(st.st_mode) ? Reason(EISDIR) : "it is not an ordinary file";
     }
-    if (::access(path.c_str(), W_OK) != 0) return Because("cannot replace it", errno);
+    if (::access(path.c_str(), W_OK) != 0) return Reason(errno);
     mode = st.st_mode & 07777;
     return std::nullopt;
   }
-  if (errno != ENOENT) return Because("cannot create it", errno);
-  if (::access(DirectoryOf(path).c_str(), W_OK | X_OK) != 0) {
-    return Because("cannot create it", errno);
-  }
+  if (errno != ENOENT) return Reason(errno);
+  if (::access(DirectoryOf(path).c_str(), W_OK | X_OK) != 0) return Reason(errno);
   return std::nullopt;
 }
 
@@ -92,14 +87,14 @@ std::optional<std::string> WriteFileAtomically(const std::string& name,
   // A dot name, so that a directory listing never shows a file being written or one cut short.
   std::string temp = DirectoryOf(path) + "/." + BaseOf(path) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Because("cannot create it", errno);
+  if (fd < 0) return Reason(errno);
   const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const int writeError = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = !written ? writeError : errno;
     ::unlink(temp.c_str());
-    return Because("writing failed", error) + "; any file there is left as it was";
+    return Reason(error) + "; any file there is left as it was";
   }
   // The new file is in place; should the directory not reach the disk now, it will later.
   const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -12,8 +12,9 @@ namespace orv::tur {
 
 // Puts `bytes` in the file `path`. An existing file keeps its permission bits and, when `path` is
 // a symbolic link, the link stays and the file it names is replaced. A file that may not be
-// written, or that is not an ordinary file, is refused. Returns what went wrong, or nothing; on
-// failure any file that was there is left as it was.
+// written, or that is not an ordinary file, is refused. Returns why it could not be written, in
+// the words of messages.h's Reason ("permission denied"), or nothing; on failure any file that
+// was there is left as it was.
 std::optional<std::string> WriteFileAtomically(const std::string& path,
                                                std::span<const uint8_t> bytes);
 

@@ -34,48 +34,8 @@ void SpaceTime::AddLastRow(uint64_t step, const MachineRun& state) {
   rows_.push_back({step, state.head, state.tape});
 }
 
-namespace {
-
-// The run in stretches, each up to the next sampled row, so that the machine runs at the speed of
-// a run with a step limit and the state is looked at only once a row.
-RunResult RunSampling(const ProgramTable& program, int16_t count, MachineRun& state,
-                      const RunOptions& options, SpaceTime& picture) {
-  picture.AddRow(state);
-  RunResult total;
-  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
-  RunOptions stretch;
-  if (options.trace) {
-    // Each stretch counts its steps from 1 again.
-    stretch.trace = [&](uint64_t step, const MachineRun& s) {
-      options.trace(total.steps + step, s);
-    };
-  }
-  for (;;) {
-    stretch.maxSteps = std::min(picture.NextRowStep(), limit) - total.steps;
-    const RunResult r = RunMachine(program, count, state, stretch);
-    total.steps += r.steps;
-    total.end = r.end;
-    total.faulty = r.faulty;
-    if (r.end != RunEnd::kStepLimit || total.steps == limit) break;
-    picture.AddRow(state);
-  }
-  picture.AddLastRow(total.steps, state);
-  return total;
-}
-
-}  // namespace
-
-RunResult RunDrawing(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options, SpaceTime& picture) {
-  if (!options.detectLoops) return RunSampling(program, count, state, options, picture);
-  MachineRun start = state;
-  const RunResult r = RunMachine(program, count, state, options);
-  // A loop is drawn up to the first time its first state comes back: the lead-in and one whole
-  // cycle, so that the last row is the state the run reports.
-  RunOptions again;
-  again.maxSteps = r.end == RunEnd::kLoop ? r.loopStart + r.loopPeriod : r.steps;
-  RunSampling(program, count, start, again, picture);
-  return r;
+void SpaceTime::DropRowsAfter(uint64_t step) {
+  while (!rows_.empty() && rows_.back().step > step) rows_.pop_back();
 }
 
 // --- Colours ---

@@ -39,6 +39,8 @@ class SpaceTime {
   void AddRow(const MachineRun& state);
   // The state where the run ended, after `step` steps (no fewer than the last row's).
   void AddLastRow(uint64_t step, const MachineRun& state);
+  // Forgets the rows after `step`, for a run that turned out to end before the last of them.
+  void DropRowsAfter(uint64_t step);
 
   const std::vector<TapeRow>& rows() const { return rows_; }
   uint64_t stepsPerRow() const { return stepsPerRow_; }
@@ -48,13 +50,6 @@ class SpaceTime {
   uint64_t stepsPerRow_ = 1;
   std::vector<TapeRow> rows_;
 };
-
-// Runs the program as RunMachine does, with the same options and the same result, and samples its
-// tape into `picture` on the way. Loop detection, which must see every step, runs first on its own;
-// the picture then comes from a second run, as long as the first or, when it found a loop, up to
-// the end of the loop's first cycle, where the state it reports comes back.
-RunResult RunDrawing(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options, SpaceTime& picture);
 
 // --- The image ---
 
