@@ -96,10 +96,11 @@ TEST_F(TerminalEndToEnd, MainScreenMenuBarAndTheTerminalBackAfterSigterm) {
   ExpectTerminalGivenBack(s);
 }
 
-// The other ways out that are not the program's own: each gives the terminal back and ends the
-// process as the signal does.
-TEST_F(TerminalEndToEnd, TerminalGivenBackOnHangupInterruptAndCrash) {
-  for (int sig : {SIGHUP, SIGINT, SIGSEGV}) {
+// The other ways out that are not the program's own: every signal whose default action ends the
+// process gives the terminal back and ends it as the signal does.
+TEST_F(TerminalEndToEnd, TerminalGivenBackOnEverySignalThatEndsTheProgram) {
+  for (int sig : {SIGHUP, SIGINT, SIGSEGV, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(sig);
     TmuxSession s;
     ASSERT_TRUE(s.WaitForRow(2, "Archivo"));

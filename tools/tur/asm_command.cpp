@@ -33,8 +33,19 @@ class ErrorRecorder final : public FileSystem {
     return Keep(fs_.WriteRecord(f, r));
   }
   FileStatus AtEnd(FileHandle f, bool& e) override { return Keep(fs_.AtEnd(f, e)); }
-  FileStatus GetMode(FileHandle f, unsigned& m) override { return Keep(fs_.GetMode(f, m)); }
+  FileStatus ReadAll(FileHandle f, std::vector<uint8_t>& b, std::size_t limit) override {
+    return Keep(fs_.ReadAll(f, b, limit));
+  }
+  FileStatus Rewind(FileHandle f) override { return Keep(fs_.Rewind(f)); }
+  FileStatus WriteBytes(FileHandle f, std::span<const uint8_t> b) override {
+    return Keep(fs_.WriteBytes(f, b));
+  }
+  FileStatus Truncate(FileHandle f, std::size_t n) override { return Keep(fs_.Truncate(f, n)); }
+  FileStatus GetInfo(FileHandle f, FileInfo& i) override { return Keep(fs_.GetInfo(f, i)); }
   FileStatus SetMode(FileHandle f, unsigned m) override { return Keep(fs_.SetMode(f, m)); }
+  FileStatus SetOwner(FileHandle f, unsigned o, unsigned g) override {
+    return Keep(fs_.SetOwner(f, o, g));
+  }
   FileStatus Sync(FileHandle f) override { return Keep(fs_.Sync(f)); }
   FileStatus Close(FileHandle f) override { return Keep(fs_.Close(f)); }
   FileStatus Rename(const std::string& a, const std::string& b) override {

@@ -44,8 +44,13 @@ class MemoryRecords final : public FileSystem {
   FileStatus OpenReadWrite(const std::string&, FileHandle&) override { return No(); }
   FileStatus CreateTemp(const std::string&, FileHandle&, std::string&) override { return No(); }
   FileStatus WriteRecord(FileHandle, const Record&) override { return No(); }
-  FileStatus GetMode(FileHandle, unsigned&) override { return No(); }
+  FileStatus ReadAll(FileHandle, std::vector<uint8_t>&, std::size_t) override { return No(); }
+  FileStatus Rewind(FileHandle) override { return No(); }
+  FileStatus WriteBytes(FileHandle, std::span<const uint8_t>) override { return No(); }
+  FileStatus Truncate(FileHandle, std::size_t) override { return No(); }
+  FileStatus GetInfo(FileHandle, FileInfo&) override { return No(); }
   FileStatus SetMode(FileHandle, unsigned) override { return No(); }
+  FileStatus SetOwner(FileHandle, unsigned, unsigned) override { return No(); }
   FileStatus Sync(FileHandle) override { return No(); }
   FileStatus Rename(const std::string&, const std::string&) override { return No(); }
   FileStatus Remove(const std::string&) override { return No(); }

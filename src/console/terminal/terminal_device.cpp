@@ -1,6 +1,7 @@
 #include "console/terminal/terminal_device.h"
 
 #include <curses.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,8 +108,12 @@ void TerminalDevice::Impl::Gather(bool wait) {
   input.Queue(burst);
 }
 
+// The terminal went away without the hang-up signal (ignored, as under nohup): the program's
+// last words are due all the same.
 void TerminalDevice::Impl::LostTerminal() {
+  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, true);
   Stop();
+  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, false);
   std::_Exit(1);
 }
 
@@ -170,6 +175,9 @@ void TerminalDevice::Delay(int ms) {
     impl_->painter.PresentIfDue(CoarseNowNs());
     return;
   }
+  // The program is busy for a while: as on the PC, 15 of the keys not read yet wait for it and
+  // any more are lost, with a short beep of their own (the bell, without the refusal's wait).
+  if (impl_->input.KeepBuffered()) beep();
   impl_->painter.Present();
   // Keys typed meanwhile wait in the terminal for the next read.
   timespec until{};

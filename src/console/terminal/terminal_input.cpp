@@ -3,6 +3,8 @@
 #include <curses.h>
 #include <poll.h>
 
+#include <deque>
+
 #include "console/terminal/key_map.h"
 #include "console/terminal/terminal_clock.h"
 
@@ -67,12 +69,10 @@ TerminalInput::Burst TerminalInput::Read(bool wait) {
   return burst;
 }
 
-void TerminalInput::Queue(const Burst& burst) { DecodeBurst(burst.inputs, keys_); }
-
-KeyEvent TerminalInput::TakeKey() {
-  const KeyEvent k = keys_.front();
-  keys_.pop_front();
-  return k;
+void TerminalInput::Queue(const Burst& burst) {
+  std::deque<KeyEvent> decoded;
+  DecodeBurst(burst.inputs, decoded);
+  for (const KeyEvent& k : decoded) keys_.Push(k);
 }
 
 bool TerminalInput::PollDue(int64_t& nowNs) {

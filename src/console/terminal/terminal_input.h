@@ -1,11 +1,12 @@
 // Reading the terminal: curses taught the key map's sequences, everything there is to read taken
-// at once, decoded into PC keys and queued for the program, and key polls kept cheap.
+// at once, decoded into PC keys and queued for the program as the PC's keyboard buffer queues
+// them, and key polls kept cheap.
 #pragma once
 
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
+#include "console/key_queue.h"
 #include "console/pc_keys.h"
 #include "console/terminal/key_decoder.h"
 
@@ -31,8 +32,11 @@ class TerminalInput {
   // Decodes a burst into keys at the end of the queue.
   void Queue(const Burst& burst);
 
-  bool HasKey() const { return !keys_.empty(); }
-  KeyEvent TakeKey();
+  bool HasKey() const { return !keys_.Empty(); }
+  KeyEvent TakeKey() { return keys_.Pop(); }
+  // The program is about to be busy (a beep, a pause): only the keyboard buffer's worth of keys
+  // waits for it. True when keys were lost.
+  bool KeepBuffered() { return keys_.KeepBuffered(); }
 
   // Whether a key poll should look at the terminal now. Polls come once per step of a run, far
   // more often than keys can: most are answered without a system call, and most without even a
@@ -46,7 +50,7 @@ class TerminalInput {
 
   int fd_ = -1;
   std::unordered_map<int, KeyEvent> keyOfCode_;  // the key map's sequences by curses' code
-  std::deque<KeyEvent> keys_;
+  KeyQueue keys_;
   int64_t lastPoll_ = 0;
   int pollsUntilClock_ = 0;  // the next poll reads the clock when this runs out
 };

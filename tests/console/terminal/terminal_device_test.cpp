@@ -45,6 +45,7 @@ class PtyTerminal {
     static const VTermScreenCallbacks kCallbacks = [] {
       VTermScreenCallbacks cb{};
       cb.settermprop = &PtyTerminal::OnTermProp;
+      cb.bell = &PtyTerminal::OnBell;
       return cb;
     }();
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
@@ -136,8 +137,23 @@ class PtyTerminal {
   }
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
+  // Times the bell rang, as far as the last Sync.
+  int bells() const { return bells_; }
+  // Waits until the device could read `bytes` typed bytes at once.
+  bool WaitForInput(int bytes) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (InputPending() < bytes) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
 
  private:
+  static int OnBell(void* user) {
+    ++static_cast<PtyTerminal*>(user)->bells_;
+    return 1;
+  }
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
@@ -164,6 +180,7 @@ class PtyTerminal {
   VTermScreen* screen_ = nullptr;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  int bells_ = 0;
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -399,6 +416,31 @@ TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
   t.Type("xy");
   t.device()->Delay(30);
   EXPECT_EQ(con.ReadKey(), 'x');
+  EXPECT_EQ(con.ReadKey(), 'y');
+}
+
+// A paste reaches a program that reads it whole; a program that stops to beep or pause finds
+// only the keyboard buffer's 15 keys waiting, and the next key typed comes right behind them.
+TEST(TerminalDeviceTest, KeysBeyondTheKeyboardBufferAreLostWhileTheProgramIsBusy) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  const std::string name(40, 'n');
+  t.Type(name);
+  ASSERT_TRUE(t.WaitForInput(40));
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(con.ReadKey(), 'n') << i;
+  EXPECT_FALSE(con.KeyPressed());
+
+  t.Type(std::string(1000, 'x'));
+  ASSERT_TRUE(t.WaitForInput(1000));
+  EXPECT_EQ(con.ReadKey(), 'x');
+  t.Sync();
+  const int bells = t.bells();
+  t.device()->Delay(1);
+  t.Sync();
+  EXPECT_EQ(t.bells(), bells + 1) << "one short beep for the keys lost";
+  t.Type("y");
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(con.ReadKey(), 'x') << i;
   EXPECT_EQ(con.ReadKey(), 'y');
 }
 
