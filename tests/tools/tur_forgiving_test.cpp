@@ -150,6 +150,7 @@ TEST(TurForgiving, TheSameCauseHasTheSameMessageInEveryCommand) {
     const std::string line = name + message;
     EXPECT_EQ(tur({"list", name}).err, "tur: " + line);
     EXPECT_EQ(tur({"run", name}).err, "tur: " + line);
+    EXPECT_EQ(tur({"dot", name}).err, "tur: " + line);
     EXPECT_EQ(tur({"asm", name, "-o", dir / "out.tur"}).err, "tur: " + line);
     EXPECT_EQ(tur({"test", name, program}).err, "tur: " + line);
     EXPECT_THAT(tur({"test", cases, name}).out, StartsWith(line));
@@ -160,6 +161,7 @@ TEST(TurForgiving, TheSameCauseHasTheSameMessageInEveryCommand) {
     const std::string line = "tur: " + output + ": cannot write it: " + reason + "\n";
     EXPECT_EQ(tur({"asm", kExamples + "/bb2.txt", "-o", output}).err, line);
     EXPECT_EQ(tur({"test", cases, program, "--junit", output}).err, line);
+    EXPECT_EQ(tur({"run", program, "--picture", output}).err, line);
   }
 }
 
@@ -242,13 +244,6 @@ TEST(TurForgiving, ErrorsComeInTheOrderOfTheText) {
   EXPECT_LT(o.err.find(":1:6: error: unknown label"), o.err.find(":3:1: error: unknown word"));
 }
 
-// A clock that moves on by a fixed time whenever it is read.
-struct SteppingClock {
-  std::shared_ptr<Clock::time_point> at = std::make_shared<Clock::time_point>();
-  std::chrono::milliseconds step;
-  Clock::time_point operator()() const { return *at += step; }
-};
-
 TEST(TurForgiving, ALongRunShowsItsProgressOnATerminalAndWipesItAtTheEnd) {
   TurSession tur;
   tur.now = SteppingClock{.step = std::chrono::milliseconds(200)};
@@ -271,19 +266,6 @@ TEST(TurForgiving, ALongRunShowsItsProgressOnATerminalAndWipesItAtTheEnd) {
     EXPECT_THAT(shown.err, EndsWith("\r\033[K"));
   }
 }
-
-// Ctrl-C, pressed after the run has looked for it a given number of times.
-class CountingInterrupt final : public Interrupt {
- public:
-  explicit CountingInterrupt(int looks) : looks_(looks) {}
-  void Arm() override { ++armed; }
-  void Disarm() override { ++disarmed; }
-  bool Requested() override { return --looks_ < 0; }
-  int armed = 0, disarmed = 0;
-
- private:
-  int looks_;
-};
 
 TEST(TurForgiving, CtrlCStopsARunWhereItIsAndSaysWhere) {
   TempDir dir("interrupt");

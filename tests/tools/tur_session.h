@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +45,26 @@ struct TurSession {
     const int status = TurMain(args, context);
     return {status, out.str(), err.str()};
   }
+};
+
+// A clock that moves on by a fixed time whenever it is read.
+struct SteppingClock {
+  std::shared_ptr<Clock::time_point> at = std::make_shared<Clock::time_point>();
+  std::chrono::milliseconds step;
+  Clock::time_point operator()() const { return *at += step; }
+};
+
+// Ctrl-C, pressed after the run has looked for it a given number of times.
+class CountingInterrupt final : public Interrupt {
+ public:
+  explicit CountingInterrupt(int looks) : looks_(looks) {}
+  void Arm() override { ++armed; }
+  void Disarm() override { ++disarmed; }
+  bool Requested() override { return --looks_ < 0; }
+  int armed = 0, disarmed = 0;
+
+ private:
+  int looks_;
 };
 
 // A directory of its own for a test, removed afterwards.

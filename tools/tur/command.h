@@ -15,8 +15,9 @@ namespace orv::tur {
 
 struct Command {
   std::string_view name;
-  std::string_view synopsis;  // what follows "tur NAME" in the usage
-  std::string_view help;      // what it does and its options, each line indented two spaces
+  // What follows "tur NAME" in the usage; a long one in lines, which are set under its first.
+  std::string_view synopsis;
+  std::string_view help;  // what it does and its options, each line indented two spaces
   std::span<const OptionSpec> options;
   // Runs the command on arguments read against `options`; the help has been dealt with.
   int (*run)(const Arguments& args, Context& context);
@@ -28,9 +29,13 @@ std::span<const Command* const> Commands();
 extern const Command kListCommand;
 extern const Command kAsmCommand;
 extern const Command kRunCommand;
+extern const Command kDotCommand;
 extern const Command kTestCommand;
 
 // "usage: tur NAME SYNOPSIS" and the help, as `tur NAME --help` prints it.
 std::string CommandHelp(const Command& command);
+
+// `lead`, the name and the synopsis, its lines after the first set under the first, and a newline.
+std::string SynopsisLines(std::string_view lead, const Command& command);
 
 }  // namespace orv::tur

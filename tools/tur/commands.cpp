@@ -4,16 +4,26 @@ namespace orv::tur {
 
 std::span<const Command* const> Commands() {
   static constexpr const Command* kCommands[] = {&kListCommand, &kAsmCommand, &kRunCommand,
-                                                 &kTestCommand};
+                                                 &kDotCommand, &kTestCommand};
   return kCommands;
 }
 
-std::string CommandHelp(const Command& command) {
-  std::string text = "usage: tur ";
+std::string SynopsisLines(std::string_view lead, const Command& command) {
+  std::string text(lead);
   text += command.name;
   text += ' ';
-  text += command.synopsis;
-  text += "\n\n";
+  const std::string indent(text.size(), ' ');
+  for (const char c : command.synopsis) {
+    text += c;
+    if (c == '\n') text += indent;
+  }
+  text += '\n';
+  return text;
+}
+
+std::string CommandHelp(const Command& command) {
+  std::string text = SynopsisLines("usage: tur ", command);
+  text += '\n';
   text += command.help;
   return text;
 }

@@ -13,9 +13,10 @@ namespace orv::tur {
 namespace {
 
 constexpr std::string_view kAbout =
-    "Lists, assembles, runs and tests the programs of the Orvelta simulator. A PROGRAM is a\n"
-    "program file (.tur) or a text source, which is assembled in memory first; the two are told\n"
-    "apart by what the file holds. \"-\" names standard input, and \"-o -\" standard output.\n";
+    "Lists, assembles, runs, draws and tests the programs of the Orvelta simulator. A\n"
+    "PROGRAM is a program file (.tur) or a text source, which is assembled in memory first;\n"
+    "the two are told apart by what the file holds. \"-\" names standard input, and \"-o -\"\n"
+    "standard output.\n";
 
 constexpr std::string_view kExitStatus =
     "Exit status: 0 the program halted, every case passed or the command succeeded; 1 a run\n"
@@ -26,11 +27,7 @@ constexpr std::string_view kExitStatus =
 std::string Usage() {
   std::string text;
   for (const Command* c : Commands()) {
-    text += text.empty() ? "usage: tur " : "       tur ";
-    text += c->name;
-    text += ' ';
-    text += c->synopsis;
-    text += '\n';
+    text += SynopsisLines(text.empty() ? "usage: tur " : "       tur ", *c);
   }
   text += "       tur COMMAND --help | tur --help | tur --version\n";
   return text;
@@ -40,10 +37,7 @@ std::string Help() {
   std::string text = Usage() + "\n" + std::string(kAbout);
   for (const Command* c : Commands()) {
     text += "\n";
-    text += c->name;
-    text += ' ';
-    text += c->synopsis;
-    text += "\n";
+    text += SynopsisLines("", *c);
     text += c->help;
   }
   text += "\n";

@@ -1,4 +1,4 @@
-// The `tur` command: list, assemble, run and test programs without the screen.
+// The `tur` command: list, assemble, run, draw and test programs without the screen.
 #pragma once
 
 #include <iosfwd>

@@ -103,6 +103,26 @@ TEST(TurOnATerminal, CtrlCStopsAnEndlessRunAndTellsWhereItGotTo) {
   fs::remove_all(dir);
 }
 
+TEST(TurOnATerminal, CtrlCStillWritesThePictureOfTheRunSoFar) {
+  const fs::path dir = fs::temp_directory_path() / ("tur-ctrl-c3-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string swing = (dir / "swing.txt").string();
+  std::ofstream(swing) << "a: right\nleft\ngoto a\n";
+  const fs::path picture = dir / "swing.png";
+
+  OnTerminal tur({TUR_BINARY, "run", swing, "--picture", picture.string()});
+  ASSERT_TRUE(tur.started());
+  ASSERT_TRUE(tur.WaitFor(" steps/s (Ctrl-C stops)")) << tur.shown();
+  tur.Type("\x03");
+  EXPECT_EQ(tur.Finish(), 130) << tur.shown();
+  EXPECT_NE(tur.shown().find("interrupted, "), std::string::npos) << tur.shown();
+  std::ifstream in(picture, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(bytes.starts_with("\x89PNG\r\n\x1a\n")) << bytes.size() << " bytes";
+  EXPECT_NE(bytes.find("interrupted"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST(TurOnATerminal, CtrlCStopsAGradingOnceTheCasesUnderWayAreDone) {
   const fs::path dir = fs::temp_directory_path() / ("tur-ctrl-c2-" + std::to_string(::getpid()));
   fs::create_directories(dir);
