@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "machine/core/step_core.h"
 #include "tools/tur/assembler.h"
 
 namespace orv::tur {
@@ -175,6 +178,136 @@ TEST(RunnerTest, AnUnknownKindRepeatsForEver) {
   EXPECT_EQ(r.end, RunEnd::kLoop);
   EXPECT_EQ(r.loopStart, 0u);
   EXPECT_EQ(r.loopPeriod, 1u);
+}
+
+// Random programs over a small alphabet, so that ifs match and writes change something, and now
+// and then an unknown kind.
+Loaded Generated(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const uint8_t alphabet[] = {' ', '0', '1'};
+  Loaded l;
+  l.count = static_cast<int16_t>(pick(1, 30));
+  for (int i = 1; i <= l.count; ++i) {
+    const int kind = pick(0, 99);
+    const uint8_t op = kind < 15   ? OpGoto
+                       : kind < 50 ? OpIf
+                       : kind < 62 ? OpRight
+                       : kind < 74 ? OpLeft
+                       : kind < 76 ? OpHalt
+                       : kind < 98 ? OpWrite
+                                   : 7;
+    l.program[i] = {op, alphabet[pick(0, 2)], static_cast<int16_t>(pick(1, l.count))};
+  }
+  return l;
+}
+
+void ExpectSameRun(const RunResult& a, const MachineRun& sa, const RunResult& b,
+                   const MachineRun& sb, const std::string& what) {
+  EXPECT_EQ(a.end, b.end) << what;
+  EXPECT_EQ(a.steps, b.steps) << what;
+  EXPECT_EQ(a.loopStart, b.loopStart) << what;
+  EXPECT_EQ(a.loopPeriod, b.loopPeriod) << what;
+  EXPECT_EQ(sa.pc, sb.pc) << what;
+  EXPECT_EQ(sa.head, sb.head) << what;
+  EXPECT_TRUE(sa.tape == sb.tape) << what;
+}
+
+// A trace steps with StepCore one step at a time; every other run goes on the threaded core, and
+// must end exactly as the traced run does.
+TEST(RunnerTest, EveryRunFormEndsAsTheTracedRun) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 1500 && !testing::Test::HasFailure(); ++round) {
+    const Loaded l = Generated(rng);
+    MachineRun start;
+    start.head = static_cast<int16_t>(std::uniform_int_distribution<int>(1, 20)(rng) * 50);
+    for (int c = start.head - 5; c <= start.head + 5; ++c) {
+      if (c >= 1 && c <= TapeCapacity && (c & 1)) start.tape[c] = '1';
+    }
+    // Without a limit only what ends within a bound: a random program need not end at all.
+    std::vector<RunOptions> forms = {Watched(false, 3000), Watched(true, 3000), Watched(true, 17)};
+    MachineRun probe = start;
+    if (RunMachine(l.program, l.count, probe, Watched(false, 100000)).end != RunEnd::kStepLimit) {
+      forms.push_back(Watched(false));
+    }
+    probe = start;
+    if (RunMachine(l.program, l.count, probe, Watched(true, 100000)).end != RunEnd::kStepLimit) {
+      forms.push_back(Watched(true));
+    }
+    for (const RunOptions& form : forms) {
+      const std::string what = "round " + std::to_string(round) +
+                               (form.detectLoops ? ", detecting loops" : "") +
+                               (form.maxSteps ? ", limit " + std::to_string(*form.maxSteps) : "");
+      MachineRun fast = start;
+      const RunResult r = RunMachine(l.program, l.count, fast, form);
+      RunOptions traced = form;
+      uint64_t traces = 0;
+      traced.trace = [&](uint64_t, const MachineRun&) { ++traces; };
+      MachineRun slow = start;
+      const RunResult want = RunMachine(l.program, l.count, slow, traced);
+      ExpectSameRun(r, fast, want, slow, what);
+    }
+  }
+}
+
+// The cycle's first state after a long lead-in: a binary counter over eleven cells counts up to
+// its marker, then the machine steps left and right for ever.
+TEST(RunnerTest, FindsTheFirstStateOfACycleAfterALongLeadIn) {
+  const Loaded l = Program(
+      "inc:   if 1 carry\n"
+      "       if x done\n"
+      "       write 1\n"
+      "back:  right\n"
+      "       if ' ' units\n"
+      "       goto back\n"
+      "units: left\n"
+      "       goto inc\n"
+      "carry: write 0\n"
+      "       left\n"
+      "       goto inc\n"
+      "done:  left\n"
+      "       right\n"
+      "       goto done\n");
+  MachineRun start;
+  start.tape[489] = 'x';
+  MachineRun s = start;
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
+  ASSERT_EQ(r.end, RunEnd::kLoop);
+  EXPECT_EQ(r.loopPeriod, 3u);
+  EXPECT_GT(r.loopStart, 10000u) << "several chunks of the search";
+  // The state it leaves is the one after loopStart steps, the first that comes back after
+  // loopPeriod more; the one before it does not.
+  auto walk = [&](uint64_t steps) {
+    MachineRun w = start;
+    for (uint64_t i = 0; i < steps; ++i) StepCore(l.program, w.tape, w.head, w.pc);
+    return w;
+  };
+  const MachineRun at = walk(r.loopStart), again = walk(r.loopStart + r.loopPeriod);
+  EXPECT_TRUE(at.pc == s.pc && at.head == s.head && at.tape == s.tape);
+  EXPECT_TRUE(at.pc == again.pc && at.head == again.head && at.tape == again.tape);
+  const MachineRun before = walk(r.loopStart - 1), later = walk(r.loopStart - 1 + r.loopPeriod);
+  EXPECT_FALSE(before.pc == later.pc && before.head == later.head && before.tape == later.tape);
+}
+
+// A runner goes on from the state it is given: a run in pieces of a few steps ends where one run
+// does, after as many steps.
+TEST(RunnerTest, ARunInPiecesEndsAsOneRun) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300 && !testing::Test::HasFailure(); ++round) {
+    const Loaded l = Generated(rng);
+    MachineRun whole;
+    const RunResult once = RunMachine(l.program, l.count, whole, Watched(false, 5000));
+    MachineRunner runner(l.program, l.count);
+    MachineRun pieces;
+    const uint64_t piece = static_cast<uint64_t>(round % 7 + 1);
+    uint64_t steps = 0;
+    RunResult last;
+    do {
+      last = runner.Run(pieces, Watched(false, std::min(piece, 5000 - steps)));
+      steps += last.steps;
+    } while (last.end == RunEnd::kStepLimit && steps < 5000);
+    last.steps = steps;
+    ExpectSameRun(last, pieces, once, whole, "round " + std::to_string(round));
+  }
 }
 
 }  // namespace
