@@ -536,6 +536,11 @@ bool TerminalDevice::KeyWaiting() {
   return !impl_->keys.empty();
 }
 
+// A run at full speed takes this many steps between two polls: about a tenth of a millisecond of
+// the machine's work, so that with the one clock read in kPollsPerClockRead polls the input is
+// still looked at every couple of milliseconds.
+long TerminalDevice::StepsPerPoll() { return 1L << 17; }
+
 // The terminal has one sound: the bell, rung when the tone starts.
 void TerminalDevice::Sound(int /*hz*/) {
   if (!impl_->soundOn) beep();

@@ -15,6 +15,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "machine/core/program.h"
@@ -51,8 +52,10 @@ enum class SlotKind : uint8_t {
   kIfChain,  // two or more ifs in a row
   kWriteRight,
   kWriteLeft,
+  kRightIf,  // a move and the if right after it
+  kLeftIf,
 };
-inline constexpr int kSlotKinds = 11;
+inline constexpr int kSlotKinds = 13;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
@@ -88,7 +91,7 @@ struct Slot {
     const Slot* jump = nullptr;  // an if: where it goes when the symbol matches
     const ChainLookup* chain;    // a chain of ifs: its lookup
   };
-  // The instruction itself, for running it alone.
+  // The instruction itself, for running it alone; a move with its if holds the if's symbol.
   int16_t target = 0;
   uint8_t op = 0;
   uint8_t symbol = 0;
@@ -165,8 +168,8 @@ struct LoopWatch {
   }
 
   // The same watch kept one step at a time, for a run that steps with StepCore: `cell` held
-  // `before` until the step that has just led to (pc, head, tape). True when that state is the saved
-  // one.
+  // `before` until the step that has just led to (pc, head, tape). True when that state is the
+  // saved one.
   bool Saw(int16_t pc, int16_t head, const Tape& tape, int cell, uint8_t before) {
     hash += HashChange(cell, before, tape[cell]);
     ++period;
@@ -306,10 +309,12 @@ CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
 #if ORV_COMPUTED_GOTO
   if constexpr (kDispatch == Dispatch::kThreaded) {
     // In the order of SlotKind.
-    static void* const kHandlers[kSlotKinds] = {
-        &&on_goto,    &&on_if,  &&on_right,    &&on_left,        &&on_halt,       &&on_write,
-        &&on_unknown, &&on_end, &&on_if_chain, &&on_write_right, &&on_write_left,
+    static void* const kHandlers[] = {
+        &&on_goto,       &&on_if,       &&on_right,   &&on_left,     &&on_halt,
+        &&on_write,      &&on_unknown,  &&on_end,     &&on_if_chain, &&on_write_right,
+        &&on_write_left, &&on_right_if, &&on_left_if,
     };
+    static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
   }
 #endif
@@ -347,6 +352,8 @@ dispatch:
     case SlotKind::kIfChain: goto on_if_chain;
     case SlotKind::kWriteRight: goto on_write_right;
     case SlotKind::kWriteLeft: goto on_write_left;
+    case SlotKind::kRightIf: goto on_right_if;
+    case SlotKind::kLeftIf: goto on_left_if;
   }
   goto on_unknown;
 
@@ -489,6 +496,33 @@ on_write_left : {
   --cell;
   ORV_MOVED_LEFT();
   ORV_ADVANCE(slot->next, k);
+}
+
+// The move, then the if on the cell it reaches.
+on_right_if : {
+  ORV_NEED(kView ? 2u : std::max(slot->steps, slot->jumpSteps));
+  ORV_VIEW_GUARD(1);
+  if constexpr (kWatch) {
+    if (period + std::max(slot->steps, slot->jumpSteps) >= power || hash == savedHash) goto single;
+  }
+  if (cell == last) goto stopped;
+  ++cell;
+  ORV_MOVED_RIGHT();
+  if (*cell == slot->symbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
+  ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
+}
+
+on_left_if : {
+  ORV_NEED(kView ? 2u : std::max(slot->steps, slot->jumpSteps));
+  ORV_VIEW_GUARD(1);
+  if constexpr (kWatch) {
+    if (period + std::max(slot->steps, slot->jumpSteps) >= power || hash == savedHash) goto single;
+  }
+  if (cell == first) goto stopped;
+  --cell;
+  ORV_MOVED_LEFT();
+  if (*cell == slot->symbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
+  ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
 }
 
 // The slot's own instruction alone, exactly as StepCore runs it.
