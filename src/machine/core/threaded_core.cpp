@@ -108,20 +108,6 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
     lead(s, i + 2, 2);
   }
 
-  // A move and the if right after it (the move may also be the partner of a write before it: each
-  // slot fuses what follows it).
-  for (int i = 1; i < count; ++i) {
-    Slot& s = slots_[i];
-    const Slot& then = slots_[i + 1];
-    if ((s.op != OpRight && s.op != OpLeft) || then.op != OpIf) continue;
-    s.kind = s.op == OpRight ? SlotKind::kRightIf : SlotKind::kLeftIf;
-    s.symbol = then.symbol;
-    const Lead taken = t.From(then.target);
-    s.jump = t.SlotAt(taken);
-    s.jumpSteps = static_cast<uint8_t>(2 + taken.gotos);
-    lead(s, i + 2, 2);
-  }
-
   // Runs of ifs: a lookup for the first if of each run, for every kMaxChain-th one after it, and
   // for each if in a run that a jump lands on. Other ifs inside a run are reached only by running
   // one instruction alone (at a budget's end, say) and simply run as ifs.
@@ -156,6 +142,25 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
     Slot& s = slots_[at];
     s.kind = SlotKind::kIfChain;
     s.chain = &lookup;
+  }
+
+  // A move and the if right after it, or the chain of ifs that begins there (the move may also be
+  // the partner of a write before it: each slot fuses what follows it).
+  for (int i = 1; i < count; ++i) {
+    Slot& s = slots_[i];
+    const Slot& then = slots_[i + 1];
+    if ((s.op != OpRight && s.op != OpLeft) || then.op != OpIf) continue;
+    if (then.kind == SlotKind::kIfChain) {
+      s.kind = s.op == OpRight ? SlotKind::kRightChain : SlotKind::kLeftChain;
+      s.chain = then.chain;
+      continue;
+    }
+    s.kind = s.op == OpRight ? SlotKind::kRightIf : SlotKind::kLeftIf;
+    s.symbol = then.symbol;
+    const Lead taken = t.From(then.target);
+    s.jump = t.SlotAt(taken);
+    s.jumpSteps = static_cast<uint8_t>(2 + taken.gotos);
+    lead(s, i + 2, 2);
   }
 }
 

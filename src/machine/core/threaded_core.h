@@ -54,8 +54,10 @@ enum class SlotKind : uint8_t {
   kWriteLeft,
   kRightIf,  // a move and the if right after it
   kLeftIf,
+  kRightChain,  // a move and the chain of ifs right after it
+  kLeftChain,
 };
-inline constexpr int kSlotKinds = 13;
+inline constexpr int kSlotKinds = 15;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
@@ -310,9 +312,9 @@ CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
   if constexpr (kDispatch == Dispatch::kThreaded) {
     // In the order of SlotKind.
     static void* const kHandlers[] = {
-        &&on_goto,       &&on_if,       &&on_right,   &&on_left,     &&on_halt,
-        &&on_write,      &&on_unknown,  &&on_end,     &&on_if_chain, &&on_write_right,
-        &&on_write_left, &&on_right_if, &&on_left_if,
+        &&on_goto,       &&on_if,       &&on_right,   &&on_left,        &&on_halt,
+        &&on_write,      &&on_unknown,  &&on_end,     &&on_if_chain,    &&on_write_right,
+        &&on_write_left, &&on_right_if, &&on_left_if, &&on_right_chain, &&on_left_chain,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -354,6 +356,8 @@ dispatch:
     case SlotKind::kWriteLeft: goto on_write_left;
     case SlotKind::kRightIf: goto on_right_if;
     case SlotKind::kLeftIf: goto on_left_if;
+    case SlotKind::kRightChain: goto on_right_chain;
+    case SlotKind::kLeftChain: goto on_left_chain;
   }
   goto on_unknown;
 
@@ -523,6 +527,40 @@ on_left_if : {
   ORV_MOVED_LEFT();
   if (*cell == slot->symbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
   ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
+}
+
+// The move, then the chain of ifs on the cell it reaches. The move is taken only once the chain
+// says how far the slot goes.
+on_right_chain : {
+  if (cell == last) {
+    ORV_NEED(1u);
+    goto stopped;
+  }
+  const ChainLookup& lookup = *slot->chain;
+  const ChainOutcome& o = lookup.outcomes[lookup.pick[cell[1]]];
+  const unsigned k = 1 + o.steps;
+  ORV_NEED(k);
+  ORV_WATCH_GUARD(k, hash);
+  ORV_VIEW_GUARD(k - 1);
+  ++cell;
+  ORV_MOVED_RIGHT();
+  ORV_ADVANCE(o.next, k);
+}
+
+on_left_chain : {
+  if (cell == first) {
+    ORV_NEED(1u);
+    goto stopped;
+  }
+  const ChainLookup& lookup = *slot->chain;
+  const ChainOutcome& o = lookup.outcomes[lookup.pick[cell[-1]]];
+  const unsigned k = 1 + o.steps;
+  ORV_NEED(k);
+  ORV_WATCH_GUARD(k, hash);
+  ORV_VIEW_GUARD(k - 1);
+  --cell;
+  ORV_MOVED_LEFT();
+  ORV_ADVANCE(o.next, k);
 }
 
 // The slot's own instruction alone, exactly as StepCore runs it.
