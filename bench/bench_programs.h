@@ -15,9 +15,9 @@ struct BenchProgram {
   std::string name;
   ProgramTable program{};
   int16_t count = 0;
-  std::string tape;  // from cell 500, where the head starts
+  std::string tape;                            // from cell 500, where the head starts
   std::vector<std::pair<int, uint8_t>> marks;  // more cells
-  uint64_t budget = 0;  // 0: the program halts by itself
+  uint64_t budget = 0;                         // 0: the program halts by itself
   bool counterLike = false;  // a counter: chains of ifs on the digit under the head
 
   Tape StartTape() const;

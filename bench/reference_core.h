@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/core/program.h"
+#include "machine/core/threaded_core.h"  // ORV_KEEP_JUMPS_APART
 
 namespace orv::bench {
 
@@ -26,14 +27,14 @@ struct ReferenceRun {
 // Runs program[1..count] on `tape` until a halt, a move off the tape, the end of the program or,
 // with kBudget, `budget` steps.
 template <bool kBudget>
-[[gnu::noinline]] void RunReference(const ProgramTable& program, int16_t count, Tape& tape,
+[[gnu::noinline]] ORV_KEEP_JUMPS_APART void RunReference(const ProgramTable& program, int16_t count, Tape& tape,
                                     ReferenceRun& run, uint64_t budget = 0) {
   struct Op {
     void* handler;
     const Op* jump;
     uint8_t symbol;
   };
-  static void* const kHandlers[] = {&&op_goto, &&op_if,    &&op_right,  &&op_left,
+  static void* const kHandlers[] = {&&op_goto, &&op_if,    &&op_right,   &&op_left,
                                     &&op_halt, &&op_write, &&op_unknown, &&op_end};
   std::vector<Op> ops(static_cast<std::size_t>(count) + 2);
   ops[0].handler = ops[count + 1].handler = kHandlers[7];
@@ -49,12 +50,12 @@ template <bool kBudget>
   uint8_t* const last = &tape[TapeCapacity];
   uint64_t steps = 0;
 
-#define REF_NEXT()                             \
-  do {                                         \
-    if constexpr (kBudget) {                   \
-      if (steps == budget) goto done;          \
-    }                                          \
-    goto* ip->handler;                         \
+#define REF_NEXT()                    \
+  do {                                \
+    if constexpr (kBudget) {          \
+      if (steps == budget) goto done; \
+    }                                 \
+    goto * ip->handler;               \
   } while (false)
 
   REF_NEXT();

@@ -129,17 +129,23 @@ int main(int argc, char** argv) {
         {p->name, "tur run", [=] { return TurRun(*p, Limited(budget)); }, steps, {}});
   }
   const uint64_t counterSteps = variants[0].expected;
-  variants.push_back({counter.name, "tur run --max-steps",
-                      [&] { return TurRun(counter, Limited(kCounterLimit)); }, kCounterLimit, {}});
+  variants.push_back({counter.name,
+                      "tur run --max-steps",
+                      [&] { return TurRun(counter, Limited(kCounterLimit)); },
+                      kCounterLimit,
+                      {}});
   tur::RunOptions detecting;
   detecting.detectLoops = true;
-  variants.push_back({counter.name, "tur run --detect-loops",
-                      [&] { return TurRun(counter, detecting); }, counterSteps, {}});
+  variants.push_back({counter.name,
+                      "tur run --detect-loops",
+                      [&] { return TurRun(counter, detecting); },
+                      counterSteps,
+                      {}});
   std::unique_ptr<ScreenBench> onScreen;
   if (screen) {
     onScreen = std::make_unique<ScreenBench>(counter);
-    variants.push_back({counter.name, "speed 4 on a pty", [&] { return onScreen->Run(); },
-                        counterSteps, {}});
+    variants.push_back(
+        {counter.name, "speed 4 on a pty", [&] { return onScreen->Run(); }, counterSteps, {}});
   }
 
   for (int round = 0; round < rounds; ++round) {
@@ -189,15 +195,15 @@ int main(int argc, char** argv) {
               detected, Verdict(detected >= 0.7));
   if (onScreen) {
     const double drawn = Find(variants, counter.name, "speed 4 on a pty")->Rate() / plain;
-    std::printf("  speed 4 on a pty                 %6.3f of tur run         goal >= 0.3  %s"
-                " (moonshot 0.6: %s)\n",
-                drawn, Verdict(drawn >= 0.3), Verdict(drawn >= 0.6));
-    const double fps = onScreen->WorstFramesPerSecond();
-    std::printf("  frames presented                 %6.1f a second (worst)    goal <= 70   %s\n",
-                fps, Verdict(fps <= 70));
-    const EscTimes esc = MeasureEsc(*programs[1], 20);
+    std::printf(
+        "  speed 4 on a pty                 %6.3f of tur run         goal >= 0.3  %s"
+        " (moonshot 0.6: %s)\n",
+        drawn, Verdict(drawn >= 0.3), Verdict(drawn >= 0.6));
+    const TerminalTimes t = MeasureTerminal(*programs[1], 20);
+    std::printf("  frames presented                 %6.1f a second            goal <= 70   %s\n",
+                t.framesPerSecond, Verdict(t.framesPerSecond <= 70));
     std::printf("  Esc to stop                      %6.1f ms mean, %.1f worst  goal <= 50   %s\n",
-                esc.meanMs, esc.worstMs, Verdict(esc.worstMs <= 50));
+                t.escMeanMs, t.escWorstMs, Verdict(t.escWorstMs <= 50));
   }
   return 0;
 }

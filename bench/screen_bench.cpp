@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -146,43 +147,48 @@ struct ScreenBench::Impl {
   Tape finalTape{};
 };
 
-ScreenBench::ScreenBench(const BenchProgram& program)
-    : impl_(std::make_unique<Impl>(program)) {}
+ScreenBench::ScreenBench(const BenchProgram& program) : impl_(std::make_unique<Impl>(program)) {}
 
 ScreenBench::~ScreenBench() = default;
 
 uint64_t ScreenBench::Run() {
   MachineState& m = *impl_->m;
   Load(m, impl_->program);
-  const long framesBefore = impl_->pty.frames();
-  const auto start = Clock::now();
   RunProgram(m);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double fps = static_cast<double>(impl_->pty.frames() - framesBefore) / seconds;
-  if (fps > worstFps_) worstFps_ = fps;
   return m.tape == impl_->finalTape && m.pc == 1 ? impl_->steps : 0;
 }
 
-EscTimes MeasureEsc(const BenchProgram& program, int trials) {
+TerminalTimes MeasureTerminal(const BenchProgram& program, int trials) {
   DrainedPty pty;
   auto terminal = OpenOn(pty);
   auto m = std::make_unique<MachineState>(*terminal);
-  EscTimes t;
-  for (int i = 0; i < trials; ++i) {
+  // Stops the run with an Esc typed `afterMs` into it; the time from the Esc to the end of the
+  // run, and the frames per second over the whole run.
+  auto trial = [&](int afterMs, double& fps) {
     Load(*m, program);
+    const long framesBefore = pty.frames();
+    const auto start = Clock::now();
     std::atomic<Clock::rep> typedAt{0};
     std::thread typist([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
       typedAt = Clock::now().time_since_epoch().count();
       const char esc = 27;
       if (write(pty.master(), &esc, 1) != 1) std::perror("write");
     });
     RunProgram(*m);
-    const auto stoppedAt = Clock::now().time_since_epoch().count();
+    const auto stopped = Clock::now();
     typist.join();
-    const double ms = static_cast<double>(stoppedAt - typedAt) / 1e6;
-    t.meanMs += ms / trials;
-    if (ms > t.worstMs) t.worstMs = ms;
+    const double seconds = std::chrono::duration<double>(stopped - start).count();
+    fps = static_cast<double>(pty.frames() - framesBefore) / seconds;
+    return static_cast<double>(stopped.time_since_epoch().count() - typedAt) / 1e6;
+  };
+  TerminalTimes t;
+  trial(1000, t.framesPerSecond);
+  for (int i = 0; i < trials; ++i) {
+    double fps = 0;
+    const double ms = trial(100, fps);
+    t.escMeanMs += ms / trials;
+    t.escWorstMs = std::max(t.escWorstMs, ms);
   }
   return t;
 }

@@ -18,20 +18,20 @@ class ScreenBench {
   // One whole run from the program's start to the Enter that closes its message box; the steps
   // it took (0 when it did not end as `tur run` ends).
   uint64_t Run();
-  double WorstFramesPerSecond() const { return worstFps_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  double worstFps_ = 0;
 };
 
-struct EscTimes {
-  double meanMs = 0, worstMs = 0;
+struct TerminalTimes {
+  double framesPerSecond = 0;  // over a run of a second
+  double escMeanMs = 0, escWorstMs = 0;
 };
 
-// How long a real Esc, typed into the pseudo-terminal 100 ms into a speed-4 run of a program that
-// never ends, takes to stop the run.
-EscTimes MeasureEsc(const BenchProgram& program, int trials);
+// A speed-4 run of a program that never ends, stopped by a real Esc typed into the
+// pseudo-terminal: the frames it shows over a second, and how long the Esc takes to stop it when
+// typed 100 ms into the run, over `trials` runs.
+TerminalTimes MeasureTerminal(const BenchProgram& program, int trials);
 
 }  // namespace orv::bench

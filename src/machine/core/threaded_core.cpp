@@ -125,19 +125,16 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
     while (length < kMaxChain && IsIf(slots_, at + length, count)) ++length;
     ChainLookup& lookup = chains_[n];
     std::array<bool, 256> seen{};
-    int outcomes = 0;
     for (int j = 0; j < length; ++j) {
       const Slot& s = slots_[at + j];
       if (seen[s.symbol]) continue;  // an earlier if of the chain already takes this symbol
       seen[s.symbol] = true;
       const Lead l = t.From(s.target);
-      lookup.outcomes[outcomes] = {t.SlotAt(l), static_cast<uint32_t>(j + 1 + l.gotos)};
-      lookup.pick[s.symbol] = static_cast<uint8_t>(outcomes++);
+      lookup.to[s.symbol] = ChainLookup::Pack(l.at, j + 1 + l.gotos);
     }
     const Lead l = t.From(at + length);
-    lookup.outcomes[outcomes] = {t.SlotAt(l), static_cast<uint32_t>(length + l.gotos)};
     for (int c = 0; c < 256; ++c) {
-      if (!seen[c]) lookup.pick[c] = static_cast<uint8_t>(outcomes);
+      if (!seen[c]) lookup.to[c] = ChainLookup::Pack(l.at, length + l.gotos);
     }
     Slot& s = slots_[at];
     s.kind = SlotKind::kIfChain;
@@ -156,11 +153,26 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
       continue;
     }
     s.kind = s.op == OpRight ? SlotKind::kRightIf : SlotKind::kLeftIf;
-    s.symbol = then.symbol;
+    s.ifSymbol = then.symbol;
     const Lead taken = t.From(then.target);
     s.jump = t.SlotAt(taken);
     s.jumpSteps = static_cast<uint8_t>(2 + taken.gotos);
     lead(s, i + 2, 2);
+  }
+
+  // A write whose next slot (through any gotos) is a move with its if: all of it in one slot.
+  for (int i = 1; i <= count; ++i) {
+    Slot& s = slots_[i];
+    if (s.op != OpWrite) continue;
+    const Lead l = t.From(i + 1);
+    const Slot& then = *t.SlotAt(l);
+    if (then.kind != SlotKind::kRightIf && then.kind != SlotKind::kLeftIf) continue;
+    s.kind = then.kind == SlotKind::kRightIf ? SlotKind::kWriteRightIf : SlotKind::kWriteLeftIf;
+    s.ifSymbol = then.ifSymbol;
+    s.next = then.next;
+    s.jump = then.jump;
+    s.steps = static_cast<uint8_t>(1 + l.gotos + then.steps);
+    s.jumpSteps = static_cast<uint8_t>(1 + l.gotos + then.jumpSteps);
   }
 }
 

@@ -29,6 +29,14 @@
 #define ORV_COMPUTED_GOTO 0
 #endif
 
+// GCC merges handlers' identical tails, and with them their indirect jumps: one jump for all
+// handlers is one that the processor cannot predict.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ORV_KEEP_JUMPS_APART __attribute__((optimize("no-crossjumping")))
+#else
+#define ORV_KEEP_JUMPS_APART
+#endif
+
 namespace orv {
 
 enum class Dispatch : uint8_t {
@@ -56,8 +64,10 @@ enum class SlotKind : uint8_t {
   kLeftIf,
   kRightChain,  // a move and the chain of ifs right after it
   kLeftChain,
+  kWriteRightIf,  // a write, a move and an if: one transition of a Turing machine
+  kWriteLeftIf,
 };
-inline constexpr int kSlotKinds = 15;
+inline constexpr int kSlotKinds = 17;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
@@ -68,22 +78,21 @@ enum class Fusion : uint8_t {
   kNone,      // one instruction a slot
 };
 
-struct Slot;
-
-// Where a chain of ifs goes for one symbol under the head, and how many instructions it takes to
-// get there (the ifs up to the one that matches, and any gotos folded behind it).
-struct ChainOutcome {
-  const Slot* next = nullptr;
-  uint32_t steps = 0;
-};
-
 // The longest chain of ifs that one lookup covers; a longer run of ifs is several chains.
 inline constexpr int kMaxChain = 32;
 
+// Where a chain of ifs goes for each symbol under the head: the slot it reaches and how many
+// instructions it takes to get there (the ifs up to the one that matches, and any gotos folded
+// behind it), packed into 32 bits so that the lookup is one load.
 struct ChainLookup {
-  std::array<uint8_t, 256> pick{};  // symbol under the head -> outcome
-  std::array<ChainOutcome, kMaxChain + 1> outcomes{};
+  static constexpr uint32_t kSlotBits = 12;  // slot numbers up to 4095
+  static constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  static constexpr uint32_t Pack(int slot, int steps) {
+    return static_cast<uint32_t>(slot) | static_cast<uint32_t>(steps) << kSlotBits;
+  }
+  std::array<uint32_t, 256> to{};
 };
+static_assert(ProgramCapacity + 1 <= static_cast<int>(ChainLookup::kSlotMask));
 
 // One instruction, translated. Slot i stands for instruction i; slot count + 1 is the end.
 struct Slot {
@@ -93,13 +102,14 @@ struct Slot {
     const Slot* jump = nullptr;  // an if: where it goes when the symbol matches
     const ChainLookup* chain;    // a chain of ifs: its lookup
   };
-  // The instruction itself, for running it alone; a move with its if holds the if's symbol.
+  // The instruction itself, for running it alone.
   int16_t target = 0;
   uint8_t op = 0;
   uint8_t symbol = 0;
   SlotKind kind = SlotKind::kEnd;
   uint8_t steps = 1;      // instructions executed on the way to `next`
   uint8_t jumpSteps = 1;  // instructions executed on the way to `jump`
+  uint8_t ifSymbol = 0;   // a slot that ends in an if: the if's symbol
 };
 static_assert(sizeof(Slot) == 32);
 
@@ -293,7 +303,7 @@ enum class CoreStop : uint8_t {
 // instruction, or what kMode watches says stop; leaves the registers in `run`. Needs
 // 1 <= run.pc <= count + 1 and 1 <= run.head <= 1000.
 template <CoreMode kMode, Dispatch kDispatch = kDefaultDispatch>
-CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
+ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
   constexpr bool kBudget = kMode.budget;
   constexpr bool kWatch = kMode.watch;
   constexpr bool kView = kMode.pageSlots > 0;
@@ -312,9 +322,11 @@ CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
   if constexpr (kDispatch == Dispatch::kThreaded) {
     // In the order of SlotKind.
     static void* const kHandlers[] = {
-        &&on_goto,       &&on_if,       &&on_right,   &&on_left,        &&on_halt,
-        &&on_write,      &&on_unknown,  &&on_end,     &&on_if_chain,    &&on_write_right,
-        &&on_write_left, &&on_right_if, &&on_left_if, &&on_right_chain, &&on_left_chain,
+        &&on_goto,          &&on_if,          &&on_right,      &&on_left,
+        &&on_halt,          &&on_write,       &&on_unknown,    &&on_end,
+        &&on_if_chain,      &&on_write_right, &&on_write_left, &&on_right_if,
+        &&on_left_if,       &&on_right_chain, &&on_left_chain, &&on_write_right_if,
+        &&on_write_left_if,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -358,6 +370,8 @@ dispatch:
     case SlotKind::kLeftIf: goto on_left_if;
     case SlotKind::kRightChain: goto on_right_chain;
     case SlotKind::kLeftChain: goto on_left_chain;
+    case SlotKind::kWriteRightIf: goto on_write_right_if;
+    case SlotKind::kWriteLeftIf: goto on_write_left_if;
   }
   goto on_unknown;
 
@@ -440,13 +454,12 @@ on_end : {
 }
 
 on_if_chain : {
-  const ChainLookup& lookup = *slot->chain;
-  const ChainOutcome& o = lookup.outcomes[lookup.pick[*cell]];
-  const unsigned k = o.steps;
+  const uint32_t to = slot->chain->to[*cell];
+  const unsigned k = to >> ChainLookup::kSlotBits;
   ORV_NEED(k);
   ORV_WATCH_GUARD(k, hash);
   ORV_VIEW_GUARD(k - 1);
-  ORV_ADVANCE(o.next, k);
+  ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
 }
 
 on_write_right : {
@@ -512,7 +525,7 @@ on_right_if : {
   if (cell == last) goto stopped;
   ++cell;
   ORV_MOVED_RIGHT();
-  if (*cell == slot->symbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
+  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
   ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
 }
 
@@ -525,8 +538,44 @@ on_left_if : {
   if (cell == first) goto stopped;
   --cell;
   ORV_MOVED_LEFT();
-  if (*cell == slot->symbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
+  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
   ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
+}
+
+// The write, the move, then the if on the cell the move reaches. A move that would stop the
+// machine leaves the write to run alone, and the slots after it go on from there.
+on_write_right_if : {
+  const unsigned most = kView ? 3 : std::max(slot->steps, slot->jumpSteps);
+  const uint8_t symbol = slot->symbol;
+  uint64_t after = hash;
+  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
+  ORV_NEED(most);
+  ORV_WATCH_GUARD(most, after);
+  ORV_VIEW_GUARD(2);
+  if (cell == last) goto single;
+  *cell = symbol;
+  hash = after;
+  ++cell;
+  ORV_MOVED_RIGHT();
+  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 3 : slot->jumpSteps);
+  ORV_ADVANCE(slot->next, kView ? 3 : slot->steps);
+}
+
+on_write_left_if : {
+  const unsigned most = kView ? 3 : std::max(slot->steps, slot->jumpSteps);
+  const uint8_t symbol = slot->symbol;
+  uint64_t after = hash;
+  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
+  ORV_NEED(most);
+  ORV_WATCH_GUARD(most, after);
+  ORV_VIEW_GUARD(2);
+  if (cell == first) goto single;
+  *cell = symbol;
+  hash = after;
+  --cell;
+  ORV_MOVED_LEFT();
+  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 3 : slot->jumpSteps);
+  ORV_ADVANCE(slot->next, kView ? 3 : slot->steps);
 }
 
 // The move, then the chain of ifs on the cell it reaches. The move is taken only once the chain
@@ -536,15 +585,14 @@ on_right_chain : {
     ORV_NEED(1u);
     goto stopped;
   }
-  const ChainLookup& lookup = *slot->chain;
-  const ChainOutcome& o = lookup.outcomes[lookup.pick[cell[1]]];
-  const unsigned k = 1 + o.steps;
+  const uint32_t to = slot->chain->to[cell[1]];
+  const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
   ORV_NEED(k);
   ORV_WATCH_GUARD(k, hash);
   ORV_VIEW_GUARD(k - 1);
   ++cell;
   ORV_MOVED_RIGHT();
-  ORV_ADVANCE(o.next, k);
+  ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
 }
 
 on_left_chain : {
@@ -552,15 +600,14 @@ on_left_chain : {
     ORV_NEED(1u);
     goto stopped;
   }
-  const ChainLookup& lookup = *slot->chain;
-  const ChainOutcome& o = lookup.outcomes[lookup.pick[cell[-1]]];
-  const unsigned k = 1 + o.steps;
+  const uint32_t to = slot->chain->to[cell[-1]];
+  const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
   ORV_NEED(k);
   ORV_WATCH_GUARD(k, hash);
   ORV_VIEW_GUARD(k - 1);
   --cell;
   ORV_MOVED_LEFT();
-  ORV_ADVANCE(o.next, k);
+  ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
 }
 
 // The slot's own instruction alone, exactly as StepCore runs it.
