@@ -6,10 +6,6 @@ namespace orv {
 
 namespace {
 
-// A goto is folded into what leads to it at most this many times in a row, so that a cycle of
-// gotos still takes a bounded number of steps per slot.
-constexpr int kMaxFolds = 4;
-
 SlotKind KindOf(uint8_t op) {
   switch (op) {
     case OpGoto: return SlotKind::kGoto;

@@ -80,6 +80,12 @@ enum class Fusion : uint8_t {
 
 // The longest chain of ifs that one lookup covers; a longer run of ifs is several chains.
 inline constexpr int kMaxChain = 32;
+// A goto is folded into what leads to it at most this many times in a row, so that a cycle of
+// gotos still takes a bounded number of steps per slot.
+inline constexpr int kMaxFolds = 4;
+// No slot takes more instructions than this: a move, a chain, and the gotos folded behind it.
+inline constexpr unsigned kMaxSlotSteps = 64;
+static_assert(1 + kMaxChain + kMaxFolds < kMaxSlotSteps);
 
 // Where a chain of ifs goes for each symbol under the head: the slot it reaches and how many
 // instructions it takes to get there (the ifs up to the one that matches, and any gotos folded
@@ -255,21 +261,22 @@ enum class CoreStop : uint8_t {
     ORV_NEXT();                                                                    \
   } while (false)
 
-// A slot that takes `k` instructions at once may take them only if the budget lasts and if none of
-// the states it passes through could matter to the watch (each of them holds the tape hash `h`) or
-// to the page (they lie within `span` slots after this one). Otherwise the slot's own instruction
-// runs alone.
-#define ORV_NEED(k)                \
-  do {                             \
-    if constexpr (kBudget) {       \
-      if (left < (k)) goto single; \
-    }                              \
+// A slot that takes several instructions at once may take them only if the budget lasts, if none
+// of the states it passes through could matter to the watch (each of them holds the tape hash `h`)
+// and if they all lie on the page (within `span` slots after this one). Otherwise the slot's own
+// instruction runs alone. The budget and the watch's next jump are judged by the most any slot
+// takes, so that a slot need not work out what it takes before it knows it may.
+#define ORV_NEED()                           \
+  do {                                       \
+    if constexpr (kBudget) {                 \
+      if (left < kMaxSlotSteps) goto single; \
+    }                                        \
   } while (false)
-#define ORV_WATCH_GUARD(k, h)                                                  \
-  do {                                                                         \
-    if constexpr (kWatch) {                                                    \
-      if ((k) > 1 && (period + (k) >= power || (h) == savedHash)) goto single; \
-    }                                                                          \
+#define ORV_WATCH_GUARD(several, h)                                                        \
+  do {                                                                                     \
+    if constexpr (kWatch) {                                                                \
+      if ((several) && (period + kMaxSlotSteps >= power || (h) == savedHash)) goto single; \
+    }                                                                                      \
   } while (false)
 #define ORV_VIEW_GUARD(span)                                                         \
   do {                                                                               \
@@ -377,28 +384,28 @@ dispatch:
 
 on_goto : {
   const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   ORV_ADVANCE(slot->next, k);
 }
 
 on_if : {
   if (*cell == slot->symbol) {
     const unsigned k = kView ? 1 : slot->jumpSteps;
-    ORV_NEED(k);
-    ORV_WATCH_GUARD(k, hash);
+    ORV_NEED();
+    ORV_WATCH_GUARD(k > 1, hash);
     ORV_ADVANCE(slot->jump, k);
   }
   const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   ORV_ADVANCE(slot->next, k);
 }
 
 on_right : {
   const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   if (cell == last) goto stopped;
   ++cell;
   ORV_MOVED_RIGHT();
@@ -407,8 +414,8 @@ on_right : {
 
 on_left : {
   const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   if (cell == first) goto stopped;
   --cell;
   ORV_MOVED_LEFT();
@@ -416,7 +423,7 @@ on_left : {
 }
 
 on_halt : {
-  ORV_NEED(1u);
+  ORV_NEED();
   goto stopped;
 }
 
@@ -425,8 +432,8 @@ on_write : {
   const uint8_t symbol = slot->symbol;
   uint64_t after = hash;
   if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, after);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, after);
   *cell = symbol;
   hash = after;
   ORV_ADVANCE(slot->next, k);
@@ -456,8 +463,8 @@ on_end : {
 on_if_chain : {
   const uint32_t to = slot->chain->to[*cell];
   const unsigned k = to >> ChainLookup::kSlotBits;
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   ORV_VIEW_GUARD(k - 1);
   ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
 }
@@ -467,8 +474,8 @@ on_write_right : {
   const uint8_t symbol = slot->symbol;
   uint64_t after = hash;
   if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, after);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, after);
   ORV_VIEW_GUARD(1);
   *cell = symbol;
   hash = after;
@@ -494,8 +501,8 @@ on_write_left : {
   const uint8_t symbol = slot->symbol;
   uint64_t after = hash;
   if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, after);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, after);
   ORV_VIEW_GUARD(1);
   *cell = symbol;
   hash = after;
@@ -517,11 +524,9 @@ on_write_left : {
 
 // The move, then the if on the cell it reaches.
 on_right_if : {
-  ORV_NEED(kView ? 2u : std::max(slot->steps, slot->jumpSteps));
+  ORV_NEED();
+  ORV_WATCH_GUARD(true, hash);
   ORV_VIEW_GUARD(1);
-  if constexpr (kWatch) {
-    if (period + std::max(slot->steps, slot->jumpSteps) >= power || hash == savedHash) goto single;
-  }
   if (cell == last) goto stopped;
   ++cell;
   ORV_MOVED_RIGHT();
@@ -530,11 +535,9 @@ on_right_if : {
 }
 
 on_left_if : {
-  ORV_NEED(kView ? 2u : std::max(slot->steps, slot->jumpSteps));
+  ORV_NEED();
+  ORV_WATCH_GUARD(true, hash);
   ORV_VIEW_GUARD(1);
-  if constexpr (kWatch) {
-    if (period + std::max(slot->steps, slot->jumpSteps) >= power || hash == savedHash) goto single;
-  }
   if (cell == first) goto stopped;
   --cell;
   ORV_MOVED_LEFT();
@@ -545,12 +548,11 @@ on_left_if : {
 // The write, the move, then the if on the cell the move reaches. A move that would stop the
 // machine leaves the write to run alone, and the slots after it go on from there.
 on_write_right_if : {
-  const unsigned most = kView ? 3 : std::max(slot->steps, slot->jumpSteps);
   const uint8_t symbol = slot->symbol;
   uint64_t after = hash;
   if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED(most);
-  ORV_WATCH_GUARD(most, after);
+  ORV_NEED();
+  ORV_WATCH_GUARD(true, after);
   ORV_VIEW_GUARD(2);
   if (cell == last) goto single;
   *cell = symbol;
@@ -562,12 +564,11 @@ on_write_right_if : {
 }
 
 on_write_left_if : {
-  const unsigned most = kView ? 3 : std::max(slot->steps, slot->jumpSteps);
   const uint8_t symbol = slot->symbol;
   uint64_t after = hash;
   if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED(most);
-  ORV_WATCH_GUARD(most, after);
+  ORV_NEED();
+  ORV_WATCH_GUARD(true, after);
   ORV_VIEW_GUARD(2);
   if (cell == first) goto single;
   *cell = symbol;
@@ -582,13 +583,13 @@ on_write_left_if : {
 // says how far the slot goes.
 on_right_chain : {
   if (cell == last) {
-    ORV_NEED(1u);
+    ORV_NEED();
     goto stopped;
   }
   const uint32_t to = slot->chain->to[cell[1]];
   const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   ORV_VIEW_GUARD(k - 1);
   ++cell;
   ORV_MOVED_RIGHT();
@@ -597,13 +598,13 @@ on_right_chain : {
 
 on_left_chain : {
   if (cell == first) {
-    ORV_NEED(1u);
+    ORV_NEED();
     goto stopped;
   }
   const uint32_t to = slot->chain->to[cell[-1]];
   const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
-  ORV_NEED(k);
-  ORV_WATCH_GUARD(k, hash);
+  ORV_NEED();
+  ORV_WATCH_GUARD(k > 1, hash);
   ORV_VIEW_GUARD(k - 1);
   --cell;
   ORV_MOVED_LEFT();
