@@ -9,166 +9,17 @@
 #include <vector>
 
 #include "machine/core/step_core.h"
+#include "support/core_reference.h"
 
 namespace orv {
 namespace {
 
-// What a run leaves: how it ended, the steps it took and the whole machine.
-struct Outcome {
-  CoreStop stop = CoreStop::kBudget;
-  uint64_t steps = 0;
-  int16_t pc = 0, head = 0;
-  Tape tape{};
-  // Following the screen
-  int16_t listTop = 0, tapeLeft = 0;
-  // Watching
-  uint64_t period = 0, power = 0;
-  int16_t savedPc = 0, savedHead = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-std::string Describe(const Outcome& o) {
-  return "stop " + std::to_string(static_cast<int>(o.stop)) + ", " + std::to_string(o.steps) +
-         " steps, pc " + std::to_string(o.pc) + ", head " + std::to_string(o.head) + ", page " +
-         std::to_string(o.listTop) + ", window " + std::to_string(o.tapeLeft) + ", period " +
-         std::to_string(o.period) + "/" + std::to_string(o.power) + ", saved " +
-         std::to_string(o.savedPc) + "@" + std::to_string(o.savedHead);
-}
-
-void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << Describe(o) << ", tape hash " << TapeHash(o.tape);
-}
-
-struct Machine {
-  std::vector<Instruction> program;
-  std::vector<std::pair<int, uint8_t>> cells;  // what the tape holds besides blanks
-  int16_t head = kStartHead;
-  int16_t pc = 1;
-};
-
-std::unique_ptr<ProgramTable> TableOf(const Machine& m) {
-  auto table = std::make_unique<ProgramTable>();
-  for (std::size_t i = 0; i < m.program.size(); ++i) (*table)[i + 1] = m.program[i];
-  return table;
-}
-
-Outcome Start(const Machine& m) {
-  Outcome o;
-  o.tape.fill(' ');
-  for (const auto& [cell, symbol] : m.cells) o.tape[cell] = symbol;
-  o.pc = m.pc;
-  o.head = m.head;
-  return o;
-}
-
-constexpr int kPage = 80;
-constexpr int kWindow = 40;
-
-// How a run is watched, for both the reference and the core.
-struct Watching {
-  std::optional<uint64_t> budget;
-  bool watch = false;
-  bool view = false;
-};
-
-// The reference: StepCore one step at a time, with every piece of bookkeeping done after every
-// step exactly as the simulator and the command-line runner do it.
-Outcome Reference(const Machine& m, const Watching& w) {
-  const auto table = TableOf(m);
-  const int16_t count = static_cast<int16_t>(m.program.size());
-  Outcome o = Start(m);
-  o.listTop = static_cast<int16_t>((o.pc - 1) / kPage * kPage + 1);
-  o.tapeLeft =
-      static_cast<int16_t>(std::clamp(o.head - kWindow / 2, 1, TapeCapacity - kWindow + 1));
-  LoopWatch watch;
-  watch.Start(o.pc, o.head, o.tape);
-  for (;;) {
-    if (w.budget && o.steps >= *w.budget) {
-      o.stop = CoreStop::kBudget;
-      break;
-    }
-    if (o.pc > count) {
-      o.stop = CoreStop::kPastEnd;
-      break;
-    }
-    ++o.steps;
-    const int16_t cell = o.head;
-    const uint8_t before = o.tape[cell];
-    if (StepCore(*table, o.tape, o.head, o.pc)) {
-      o.stop = CoreStop::kStopped;
-      break;
-    }
-    if (w.view) {
-      if (o.pc < o.listTop || o.pc >= o.listTop + kPage) o.listTop = o.pc;
-      if (o.head < o.tapeLeft) o.tapeLeft = o.head;
-      if (o.head >= o.tapeLeft + kWindow) ++o.tapeLeft;
-    }
-    if (w.watch) {
-      watch.hash += HashChange(cell, before, o.tape[cell]);
-      ++watch.period;
-      if (watch.savedPc == o.pc && watch.savedHead == o.head && watch.savedTape == o.tape) {
-        o.stop = CoreStop::kLoop;
-        break;
-      }
-      if (watch.period == watch.power) {
-        watch.savedPc = o.pc;
-        watch.savedHead = o.head;
-        watch.savedTape = o.tape;
-        watch.power *= 2;
-        watch.period = 0;
-      }
-    }
-  }
-  if (!w.view) o.listTop = o.tapeLeft = 0;
-  if (w.watch) {
-    o.period = watch.period;
-    o.power = watch.power;
-    o.savedPc = watch.savedPc;
-    o.savedHead = watch.savedHead;
-  }
-  return o;
-}
-
-template <CoreMode kMode, Dispatch kDispatch>
-Outcome RunCore(ThreadedProgram& tp, const Machine& m, const Watching& w) {
-  Outcome o = Start(m);
-  CoreRun run;
-  run.pc = o.pc;
-  run.head = o.head;
-  run.budget = w.budget.value_or(0);
-  run.listTop = static_cast<int16_t>((o.pc - 1) / kPage * kPage + 1);
-  run.tapeLeft =
-      static_cast<int16_t>(std::clamp(o.head - kWindow / 2, 1, TapeCapacity - kWindow + 1));
-  LoopWatch watch;
-  watch.Start(o.pc, o.head, o.tape);
-  run.watch = &watch;
-  o.stop = RunThreaded<kMode, kDispatch>(tp, o.tape, run);
-  o.steps = run.steps;
-  o.pc = run.pc;
-  o.head = run.head;
-  if (kMode.pageSlots > 0) {
-    o.listTop = run.listTop;
-    o.tapeLeft = run.tapeLeft;
-  }
-  if (kMode.watch) {
-    o.period = watch.period;
-    o.power = watch.power;
-    o.savedPc = watch.savedPc;
-    o.savedHead = watch.savedHead;
-    EXPECT_EQ(watch.hash, TapeHash(o.tape)) << "the running hash is the tape's";
-  }
-  return o;
-}
-
-template <Dispatch kDispatch>
-Outcome Fast(ThreadedProgram& tp, const Machine& m, const Watching& w) {
-  if (w.view) return RunCore<CoreMode{true, false, kPage, kWindow}, kDispatch>(tp, m, w);
-  if (w.watch && w.budget) return RunCore<CoreMode{true, true}, kDispatch>(tp, m, w);
-  if (w.watch) return RunCore<CoreMode{false, true}, kDispatch>(tp, m, w);
-  if (w.budget) return RunCore<CoreMode{true, false}, kDispatch>(tp, m, w);
-  return RunCore<CoreMode{}, kDispatch>(tp, m, w);
-}
+using test::Fast;
+using test::Machine;
+using test::Outcome;
+using test::Reference;
+using test::TableOf;
+using test::Watching;
 
 // Every translation, build and dispatch of the core against the reference. A run without a budget
 // is tried only when the reference ends within `bound` steps.
@@ -182,7 +33,8 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
   const Watching bounded{bound};
   const Outcome free = Reference(m, bounded);
   const Outcome watchedFree = Reference(m, {bound, true});
-  std::vector<Watching> ways = {{budget}, {budget, true}, {budget, false, true}};
+  std::vector<Watching> ways = {
+      {budget}, {budget, true}, {budget, false, true}, {budget, false, true, true}};
   if (free.stop != CoreStop::kBudget) ways.push_back({});
   if (watchedFree.stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
@@ -193,7 +45,8 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
       if (endings) ++(*endings)[static_cast<int>(want.stop)];
       const std::string what = name + ", fusion " + std::to_string(static_cast<int>(fusion)) +
                                (w.budget ? ", budget " + std::to_string(*w.budget) : "") +
-                               (w.watch ? ", watching" : "") + (w.view ? ", on the screen" : "");
+                               (w.watch ? ", watching" : "") + (w.view ? ", on the screen" : "") +
+                               (w.small ? " (small)" : "");
       const Outcome threaded = Fast<kDefaultDispatch>(tp, m, w);
       EXPECT_EQ(threaded, want) << what;
       EXPECT_EQ(Fast<Dispatch::kSwitch>(tp, m, w), want) << what << ", switch";
