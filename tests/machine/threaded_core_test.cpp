@@ -81,7 +81,7 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
     switch (i % 7) {
       case 0: long2999.push_back(Write('1')); break;
       case 1: long2999.push_back(kRight); break;
-      case 2: long2999.push_back(If('1', static_cast<int16_t>(i + 2))); break;
+      case 2: long2999.push_back(If('1', static_cast<int16_t>(std::min(i + 2, 2999)))); break;
       case 3: long2999.push_back(If('x', ProgramCapacity)); break;
       case 4: long2999.push_back(Write('x')); break;
       case 5: long2999.push_back(kLeft); break;
