@@ -56,8 +56,13 @@ class MemoryFile final : public FileSystem {
   FileStatus OpenReadWrite(const std::string&, FileHandle&) override { return Unused(); }
   FileStatus CreateTemp(const std::string&, FileHandle&, std::string&) override { return Unused(); }
   FileStatus WriteRecord(FileHandle, const Record&) override { return Unused(); }
-  FileStatus GetMode(FileHandle, unsigned&) override { return Unused(); }
+  FileStatus ReadAll(FileHandle, std::vector<uint8_t>&, std::size_t) override { return Unused(); }
+  FileStatus Rewind(FileHandle) override { return Unused(); }
+  FileStatus WriteBytes(FileHandle, std::span<const uint8_t>) override { return Unused(); }
+  FileStatus Truncate(FileHandle, std::size_t) override { return Unused(); }
+  FileStatus GetInfo(FileHandle, FileInfo&) override { return Unused(); }
   FileStatus SetMode(FileHandle, unsigned) override { return Unused(); }
+  FileStatus SetOwner(FileHandle, unsigned, unsigned) override { return Unused(); }
   FileStatus Sync(FileHandle) override { return Unused(); }
   FileStatus Rename(const std::string&, const std::string&) override { return Unused(); }
   FileStatus Remove(const std::string&) override { return Unused(); }

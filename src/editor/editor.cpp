@@ -1,9 +1,11 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
+#include "console/menu_bar.h"
 #include "console/screen.h"
 #include "editor/instruction_entry.h"
 #include "editor/listing.h"
@@ -12,12 +14,6 @@
 namespace orv {
 
 namespace {
-
-constexpr int16_t kLabelColumn = 13;
-constexpr int16_t kLabelRow = 2;
-constexpr std::string_view kLabel = "Editar";
-constexpr std::string_view kBlankSlot = "              ";  // a whole listing entry
-static_assert(kBlankSlot.size() == kEntryWidth);
 
 // Enter, Esc, the movement and editing keys, and the letter r. Plain letters that share a code
 // with one of the extended keys are taken too, and do nothing.
@@ -138,12 +134,15 @@ void ExtendedKey(MachineState& m, uint8_t k, int16_t lastShown, bool& leaveEdito
 // The program is empty: its first instruction is typed at once. Returns false when the user left
 // that entry with Esc, which leaves the editor too.
 bool EnterFirstInstruction(MachineState& m) {
+  const SlotPlace first = listing_layout::PlaceOf(0);
   m.cursor = 1;
-  EnterInstruction(m, 3, 4, m.cancelled);
+  EnterInstruction(m, first.column, first.row, m.cancelled);
   if (m.cancelled) {
     m.cursor = 1;
     m.count = 0;
-    WriteAt(m.con, 3, 4, "                ");  // 16 spaces
+    // Two columns beyond the slot: the next page column's marker column and its first entry
+    // column, both blank in an empty program.
+    WriteAt(m.con, first.column, first.row, std::string(kEntryWidth + 2, ' '));
     return false;
   }
   m.count = 1;
@@ -185,9 +184,7 @@ void DeleteInstruction(MachineState& m, bool& leaveEditor) {
 }
 
 void EditProgram(MachineState& m) {
-  HighlightColors(m.con);
-  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
-  NormalColors(m.con);
+  HighlightBarLabel(m.con, BarItem::kEdit);
   m.cancelled = false;
   m.listTop = PageTopOf(m.cursor);
   DrawListing(m);
@@ -196,11 +193,11 @@ void EditProgram(MachineState& m) {
   while (!leaveEditor) {
     const int16_t lastShown =
         std::min<int16_t>(m.count, static_cast<int16_t>(m.listTop + kListingSlots - 1));
-    MarkEntry(m, m.cursor, false, kEditorMarker);
+    MarkEntry(m, m.cursor, Mark::kDraw, kEditorMarker);
     const KeySet accept = m.alphabet | kEditorKeys;
     const uint8_t k = ReadKeyIn(m.con, accept, m.extendedKey, false);
     leaveEditor = !m.extendedKey && k == key::kEsc;
-    MarkEntry(m, m.cursor, true, kEditorMarker);
+    MarkEntry(m, m.cursor, Mark::kErase, kEditorMarker);
     if (m.extendedKey) {
       ExtendedKey(m, k, lastShown, leaveEditor);
     } else if (k == key::kEnter) {
@@ -209,7 +206,7 @@ void EditProgram(MachineState& m) {
   }
 
   NormalColors(m.con);
-  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+  DrawBarLabel(m.con, BarItem::kEdit);
 }
 
 }  // namespace orv

@@ -14,8 +14,6 @@ namespace {
 constexpr int16_t kTargetFieldLength = 5;
 constexpr std::string_view kBlankField = "     ";
 static_assert(kBlankField.size() == kTargetFieldLength);
-constexpr std::string_view kBlankSlot = "              ";  // a whole listing entry
-static_assert(kBlankSlot.size() == kEntryWidth);
 
 // Esc and the initial of each kind in both cases. Their codes are also the scan codes of Home,
 // Up, PgUp, Ins and a few others, which the prompt takes and passes over in silence.

@@ -9,8 +9,6 @@ using namespace listing_layout;
 namespace {
 
 constexpr int kLastRow = kFirstRow + kSlotsPerColumn - 1;
-constexpr std::string_view kBlankSlot = "              ";
-static_assert(kBlankSlot.size() == kEntryWidth);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "machine/core/entry_text.h"
 #include "machine/machine_state.h"
@@ -34,6 +35,10 @@ constexpr SlotPlace PlaceOf(int k) {
 
 }  // namespace listing_layout
 
+// What an empty slot shows: spaces over a whole entry.
+inline constexpr std::string_view kBlankSlot = "              ";
+static_assert(kBlankSlot.size() == kEntryWidth);
+
 // The first instruction of the page of 80 that holds instruction `number` (1, 81, 161, ...); 0 and
 // below give the first page.
 constexpr int16_t PageTopOf(int number) {
@@ -47,15 +52,19 @@ std::string SlotText(int16_t number, const Instruction& ins);
 void DrawListing(MachineState& m);
 // The slot text of instruction `number` at (column, row), whatever count is.
 void FormatEntry(MachineState& m, int16_t number, int16_t column, int16_t row);
-// Writes `glyph`, or a space when `erase`, left of the slot of `number`, which must be on the page.
+enum class Mark : uint8_t {
+  kDraw,   // the glyph
+  kErase,  // a space
+};
+// Draws or erases the marker `glyph` left of the slot of `number`, which must be on the page.
 // Inline: a run moves the marker after every step.
-inline void MarkEntry(MachineState& m, int16_t number, bool erase, uint8_t glyph) {
+inline void MarkEntry(MachineState& m, int16_t number, Mark mark, uint8_t glyph) {
   const int k = number - m.listTop;
   // An instruction off the page has no slot, and its place would fall on the frame.
   if (k < 0 || k >= kListingSlots) return;
   const listing_layout::SlotPlace at = listing_layout::PlaceOf(k);
-  const uint8_t mark = erase ? uint8_t{' '} : glyph;
-  WriteAt(m.con, static_cast<int16_t>(at.column - 1), at.row, OneChar(mark));
+  const uint8_t shown = mark == Mark::kErase ? uint8_t{' '} : glyph;
+  WriteAt(m.con, static_cast<int16_t>(at.column - 1), at.row, OneChar(shown));
 }
 // Blanks the inside of the main frame, rows 4 to 19, in normal colours.
 void ClearWorkArea(MachineState& m);

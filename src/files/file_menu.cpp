@@ -3,11 +3,11 @@
 #include <array>
 #include <string_view>
 
-#include "console/key_filter.h"
+#include "console/menu.h"
+#include "console/menu_bar.h"
 #include "console/screen.h"
 #include "editor/listing.h"
 #include "files/file_prompts.h"
-#include "files/frame.h"
 #include "files/save_load.h"
 #include "files/store/posix_file_system.h"
 #include "machine/tape_view.h"
@@ -16,125 +16,89 @@ namespace orv {
 
 namespace {
 
-constexpr int16_t kMenuBarRow = 2;  // the menu bar's "Archivo" stands at its start
-constexpr int16_t kPullDownTop = 3;
-constexpr int16_t kLabelColumn = 2;
-constexpr std::size_t kLabelWidth = 10;
-
-enum class Item : int16_t { kLoad = 1, kSave, kAppend, kNew, kDirectory, kPath, kQuit };
-
-struct FileItem {
-  std::string_view label;
-  char hotkey;
-};
-constexpr std::array<FileItem, kFileMenuItems> kItems = {{
-    {"Cargar    ", 'C'},
-    {"Salvar    ", 'S'},
-    {"Apendizar ", 'A'},
-    {"Nuevo     ", 'N'},
-    {"Directorio", 'D'},
-    {"Trayecto  ", 'T'},
-    {"Fin       ", 'F'},
+// Over the top left corner of the main frame; each label is 10 columns.
+constexpr Box kPullDown = {1, 3, 12};
+constexpr std::array<MenuItem, kFileMenuItems> kItems = {{
+    {"Cargar    ", 2, 4, 'C'},
+    {"Salvar    ", 2, 5, 'S'},
+    {"Apendizar ", 2, 6, 'A'},
+    {"Nuevo     ", 2, 7, 'N'},
+    {"Directorio", 2, 8, 'D'},
+    {"Trayecto  ", 2, 9, 'T'},
+    {"Fin       ", 2, 10, 'F'},
 }};
-static_assert(kItems[0].label.size() == kLabelWidth && kItems[4].label.size() == kLabelWidth);
+// Up to Esc or a command that closes it.
+constexpr Menu kFileMenu = {kItems, {.axis = MenuAxis::kDown, .end = MenuEnd::kOnEsc}};
 
-// Enter, Esc, the hotkeys in both cases, and the capitals H and P, whose codes are also those of
-// Up and Down.
-constexpr KeySet kMenuKeys = KeySet{key::kEnter, key::kEsc} | KeySet::Of("ACDFHNPSTacdfnst");
+// What each item runs, in the order of the items. Each selects its own item.
+using FileCommand = void (*)(MachineState&, FileSystem&, bool& closeMenu);
+constexpr std::array<FileCommand, kFileMenuItems> kCommands = {
+    [](MachineState& m, FileSystem& fs, bool& closeMenu) {
+      LoadProgram(m, fs, LoadMode::kLoad, closeMenu);
+    },
+    [](MachineState& m, FileSystem& fs, bool& closeMenu) { SaveProgram(m, fs, true, closeMenu); },
+    [](MachineState& m, FileSystem& fs, bool& closeMenu) {
+      LoadProgram(m, fs, LoadMode::kAppend, closeMenu);
+    },
+    NewProgram,
+    [](MachineState& m, FileSystem& fs, bool&) { ShowDirectory(m, fs); },
+    [](MachineState& m, FileSystem&, bool&) { AskPath(m); },
+    QuitProgram,
+};
 
-void DrawPullDown(MachineState& m) {
-  WriteAt(m.con, 1, kPullDownTop, FrameLine(kFrameTop, kLabelWidth + 2));
-  for (int16_t i = 1; i <= kFileMenuItems; ++i) {
-    WriteAt(m.con, 1, static_cast<int16_t>(kPullDownTop + i), FramedText(kItems[i - 1].label));
+class FileActions final : public MenuActions {
+ public:
+  FileActions(MachineState& m, FileSystem& fs) : m_(m), fs_(fs) {}
+  bool Run(int16_t item, MenuChoice) override {
+    bool closeMenu = false;
+    kCommands[item - 1](m_, fs_, closeMenu);
+    return closeMenu;
   }
-  WriteAt(m.con, 1, kPullDownTop + kFileMenuItems + 1, FrameLine(kFrameBottom, kLabelWidth + 2));
-}
 
-void RunItem(MachineState& m, FileSystem& fs, Item item, bool& closeMenu) {
-  switch (item) {
-    case Item::kLoad: LoadProgram(m, fs, LoadMode::kLoad, closeMenu); return;
-    case Item::kSave: SaveProgram(m, fs, true, closeMenu); return;
-    case Item::kAppend: LoadProgram(m, fs, LoadMode::kAppend, closeMenu); return;
-    case Item::kNew: NewProgram(m, fs, closeMenu); return;
-    case Item::kDirectory: ShowDirectory(m, fs); return;
-    case Item::kPath: AskPath(m); return;
-    case Item::kQuit: QuitProgram(m, fs, closeMenu); return;
-  }
-}
-
-// A plain key of the set: a hotkey runs its item, Enter the selected one, Esc closes the menu;
-// H and P do nothing.
-void RunKey(MachineState& m, FileSystem& fs, uint8_t key, bool& closeMenu) {
-  if (key == key::kEsc) {
-    closeMenu = true;
-    return;
-  }
-  if (key == key::kEnter) {
-    if (m.fileMenuSel >= 1 && m.fileMenuSel <= kFileMenuItems)
-      RunItem(m, fs, static_cast<Item>(m.fileMenuSel), closeMenu);
-    return;
-  }
-  for (int16_t i = 1; i <= kFileMenuItems; ++i) {
-    if (static_cast<uint8_t>(kItems[i - 1].hotkey) == key::Upper(key))
-      RunItem(m, fs, static_cast<Item>(i), closeMenu);
-  }
-}
-
-// Up and Down walk the items with wrap-around; the other extended keys of the set do nothing.
-void MoveSelection(MachineState& m, uint8_t scanCode) {
-  if (scanCode == scan::kDown)
-    m.fileMenuSel = static_cast<int16_t>(m.fileMenuSel % kFileMenuItems + 1);
-  if (scanCode == scan::kUp)
-    m.fileMenuSel = static_cast<int16_t>(m.fileMenuSel <= 1 ? kFileMenuItems : m.fileMenuSel - 1);
-}
+ private:
+  MachineState& m_;
+  FileSystem& fs_;
+};
 
 // The menu bar puts menuSave back when the pull-down returns; after a command that replaced or
 // changed the program, that image must show the new listing (and after "Nuevo" the new tape).
 void RedrawIntoMenuSave(MachineState& m) {
-  const auto item = static_cast<Item>(m.fileMenuSel);
-  if (item != Item::kLoad && item != Item::kAppend && item != Item::kNew) return;
+  const auto item = static_cast<FileItem>(m.fileMenuSel);
+  if (item != FileItem::kLoad && item != FileItem::kAppend && item != FileItem::kNew) return;
   RestoreScreen(m.screenPtr, m.menuSave);
   DrawListing(m);
-  if (item == Item::kNew) {
+  if (item == FileItem::kNew) {
     DrawTapeFrame(m);
     UpdateTapeView(m);
   }
   SaveScreen(m.screenPtr, m.menuSave);
 }
 
+// New and Quit show their item, then offer to save unsaved changes under `word`; false when the
+// user gave up with Esc.
+bool MayDiscard(MachineState& m, FileSystem& fs, FileItem item, std::string_view word,
+                bool& closeMenu) {
+  m.fileMenuSel = ItemNumber(item);
+  HighlightFileItem(m);
+  bool escaped = false;
+  if (!m.saved) AskSave(m, fs, word, escaped, closeMenu);
+  return !escaped;
+}
+
 }  // namespace
 
-void DrawFileItem(MachineState& m) {
-  if (m.fileMenuSel < 1 || m.fileMenuSel > kFileMenuItems) return;
-  WriteAt(m.con, kLabelColumn, static_cast<int16_t>(kPullDownTop + m.fileMenuSel),
-          kItems[m.fileMenuSel - 1].label);
-}
+void DrawFileItem(MachineState& m) { DrawMenuItem(m.con, kFileMenu, m.fileMenuSel); }
 
-void HighlightFileItem(MachineState& m) {
-  HighlightColors(m.con);
-  DrawFileItem(m);
-  NormalColors(m.con);
-}
+void HighlightFileItem(MachineState& m) { HighlightMenuItem(m.con, kFileMenu, m.fileMenuSel); }
 
 void FileMenu(MachineState& m, FileSystem& fs) {
-  HighlightColors(m.con);
-  WriteAt(m.con, 1, kMenuBarRow, "Archivo");
-  NormalColors(m.con);
-  DrawPullDown(m);
-  bool closeMenu = false;
-  do {
-    HighlightFileItem(m);
-    const uint8_t key = ReadKeyIn(m.con, kMenuKeys, m.extendedKey, false);
-    DrawFileItem(m);
-    if (m.extendedKey) {
-      MoveSelection(m, key);
-    } else {
-      RunKey(m, fs, key, closeMenu);
-    }
-  } while (!closeMenu);
+  HighlightBarLabel(m.con, BarItem::kFile);
+  DrawMenuBox(m.con, kFileMenu, kPullDown);
+  FileActions actions(m, fs);
+  RunMenu(m.con, kFileMenu, m.fileMenuSel, actions, m.extendedKey);
   RedrawIntoMenuSave(m);
   NormalColors(m.con);
-  WriteAt(m.con, 1, kMenuBarRow, "Archivo");
+  DrawBarLabel(m.con, BarItem::kFile);
 }
 
 void FileMenu(MachineState& m) {
@@ -143,24 +107,16 @@ void FileMenu(MachineState& m) {
 }
 
 void NewProgram(MachineState& m, FileSystem& fs, bool& closeMenu) {
-  m.fileMenuSel = static_cast<int16_t>(Item::kNew);
-  HighlightFileItem(m);
-  bool escaped = false;
-  if (!m.saved) AskSave(m, fs, "Nuevo", escaped, closeMenu);
-  if (escaped) return;
+  if (!MayDiscard(m, fs, FileItem::kNew, "Nuevo", closeMenu)) return;
   ResetMachine(m);
   m.saved = true;
   m.fileName = "NoName";
-  m.fileMenuSel = static_cast<int16_t>(Item::kNew);  // a save from the question selected "Salvar"
+  m.fileMenuSel = ItemNumber(FileItem::kNew);  // a save from the question selected "Salvar"
   closeMenu = true;
 }
 
 void QuitProgram(MachineState& m, FileSystem& fs, bool& closeMenu) {
-  m.fileMenuSel = static_cast<int16_t>(Item::kQuit);
-  HighlightFileItem(m);
-  bool escaped = false;
-  if (!m.saved) AskSave(m, fs, "antes", escaped, closeMenu);
-  if (escaped) return;
+  if (!MayDiscard(m, fs, FileItem::kQuit, "antes", closeMenu)) return;
   HighlightColors(m.con);
   m.con.ClearWindow();
   CursorOn(m.con);

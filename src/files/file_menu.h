@@ -9,6 +9,8 @@
 
 namespace orv {
 
+// The items of the pull-down, by number: its commands select their own.
+enum class FileItem : int16_t { kLoad = 1, kSave, kAppend, kNew, kDirectory, kPath, kQuit };
 constexpr int16_t kFileMenuItems = 7;
 
 // Runs the pull-down until Esc or a command that closes it. When it closes on "Cargar",

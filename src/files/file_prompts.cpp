@@ -1,11 +1,14 @@
 #include "files/file_prompts.h"
 
+#include <array>
+
+#include "console/box.h"
 #include "console/dialog_box.h"
 #include "console/edit_field.h"
 #include "console/key_filter.h"
+#include "console/menu.h"
 #include "console/screen.h"
 #include "files/file_menu.h"
-#include "files/frame.h"
 #include "files/store/dos_mask.h"
 #include "text/cp437.h"
 
@@ -20,16 +23,11 @@ constexpr int16_t kPathColumn = 12;
 constexpr int16_t kMaskColumn = 18;
 constexpr int16_t kPathLength = 30;  // the mask too
 
-constexpr int16_t kPathItem = 6;
-constexpr int16_t kDirectoryItem = 5;
-
 // The directory box: its inside is columns 35 to 74 of rows 5 to 10, three columns of six names.
-constexpr int16_t kBoxLeft = 34;
-constexpr int16_t kBoxTop = 4;
-constexpr std::size_t kBoxInside = 40;
-constexpr int16_t kNamesLeft = kBoxLeft + 1;
-constexpr int16_t kNamesTop = kBoxTop + 1;
+constexpr Box kDirectoryBox = {34, 4, 42};
 constexpr int kNamesPerColumn = 6;
+constexpr std::array<std::string_view, kNamesPerColumn> kBlankRows{};
+constexpr BoxInside kNames = InsideOf(kDirectoryBox, kNamesPerColumn);
 constexpr int kColumnStep = 13;
 constexpr int kColumnsPerPage = 3;
 
@@ -45,18 +43,8 @@ void EditInPrompt(MachineState& m, int16_t column, std::string& value, int16_t m
   CursorOff(m.con);
 }
 
-void DrawDirectoryBox(MachineState& m) {
-  WriteAt(m.con, kBoxLeft, kBoxTop, FrameLine(kFrameTop, kBoxInside + 2));
-  const std::string side = FramedText(std::string(kBoxInside, ' '));
-  for (int16_t r = 1; r <= kNamesPerColumn; ++r) {
-    WriteAt(m.con, kBoxLeft, static_cast<int16_t>(kBoxTop + r), side);
-  }
-  WriteAt(m.con, kBoxLeft, kBoxTop + kNamesPerColumn + 1, FrameLine(kFrameBottom, kBoxInside + 2));
-}
-
 void ClearDirectoryBox(MachineState& m) {
-  m.con.SetWindow(kNamesLeft, kNamesTop, kNamesLeft + static_cast<int>(kBoxInside) - 1,
-                  kNamesTop + kNamesPerColumn - 1);
+  m.con.SetWindow(kNames.left, kNames.top, kNames.right, kNames.bottom);
   m.con.ClearWindow();
   FullWindow(m.con);
 }
@@ -71,7 +59,7 @@ void AskFileName(MachineState& m, bool& cancelled) {
 }
 
 void AskPath(MachineState& m) {
-  m.fileMenuSel = kPathItem;
+  m.fileMenuSel = ItemNumber(FileItem::kPath);
   HighlightFileItem(m);
   SaveScreen(m.screenPtr, m.dialogSave);
   PromptBox(m.con, "Tray.:", true);
@@ -81,13 +69,13 @@ void AskPath(MachineState& m) {
 }
 
 void ShowDirectory(MachineState& m, FileSystem& fs) {
-  m.fileMenuSel = kDirectoryItem;
+  m.fileMenuSel = ItemNumber(FileItem::kDirectory);
   HighlightFileItem(m);
   SaveScreen(m.screenPtr, m.dialogSave);
   PromptBox(m.con, "Mascara  :", true);
   bool escaped = false;  // Esc keeps the old mask; the listing follows all the same
   EditInPrompt(m, kMaskColumn, m.maskName, kPathLength, escaped);
-  DrawDirectoryBox(m);
+  DrawBox(m.con, kDirectoryBox, kBlankRows);
   ListDirectory(m, fs, m.maskName);
   CursorOff(m.con);
   RestoreScreen(m.screenPtr, m.dialogSave);
@@ -101,8 +89,8 @@ void ListDirectory(MachineState& m, FileSystem& fs, std::string mask) {
   for (FileStatus found = fs.FindFirst(Cp437ToUtf8(mask), search, name); found.ok();
        found = fs.FindNext(search, name)) {
     ++row;
-    WriteAt(m.con, static_cast<int16_t>(kNamesLeft + kColumnStep * column),
-            static_cast<int16_t>(kBoxTop + row), ListingName(name));
+    WriteAt(m.con, static_cast<int16_t>(kNames.left + kColumnStep * column),
+            static_cast<int16_t>(kNames.top + row - 1), ListingName(name));
     if (row < kNamesPerColumn) continue;
     row = 0;
     if (++column < kColumnsPerPage) continue;

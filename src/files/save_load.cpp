@@ -1,22 +1,19 @@
 #include "files/save_load.h"
 
+#include <array>
 #include <string>
 
+#include "console/box.h"
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
+#include "console/menu.h"
 #include "console/screen.h"
 #include "files/file_menu.h"
 #include "files/file_prompts.h"
-#include "files/frame.h"
-#include "text/cp437.h"
 
 namespace orv {
 
 namespace {
-
-constexpr int16_t kLoadItem = 1;
-constexpr int16_t kSaveItem = 2;
-constexpr int16_t kAppendItem = 3;
 
 // The overwrite question, in a narrow prompt box: lower-case answers only, echoed, no way out.
 constexpr int16_t kOverwriteAnswerColumn = 25;
@@ -24,11 +21,9 @@ constexpr int16_t kOverwriteRow = 14;
 constexpr KeySet kOverwriteKeys = KeySet::Of("sn");
 
 // The save question, 34 columns wide from column 20 on rows 5 to 7.
-constexpr int16_t kQuestionLeft = 20;
-constexpr int16_t kQuestionTop = 5;
-constexpr std::size_t kQuestionWidth = 34;
-constexpr std::string_view kQuestionText = "Salvar archivo           ? (s/n)";
-static_assert(kQuestionText.size() == kQuestionWidth - 2);
+constexpr Box kQuestionBox = {20, 5, 34};
+constexpr std::array<std::string_view, 1> kQuestionRows = {"Salvar archivo           ? (s/n)"};
+constexpr int16_t kQuestionRow = kQuestionBox.top + 1;
 constexpr int16_t kQuestionWordColumn = 38;
 constexpr int16_t kQuestionAnswerColumn = 51;  // under the n of "(s/n)"
 constexpr KeySet kQuestionKeys = KeySet{key::kEsc} | KeySet::Of("NSns");
@@ -65,7 +60,7 @@ void ShowLoadFailure(MachineState& m, LoadOutcome outcome) {
 }  // namespace
 
 void SaveProgram(MachineState& m, FileSystem& fs, bool markItem, bool& closeMenu) {
-  m.fileMenuSel = kSaveItem;
+  m.fileMenuSel = ItemNumber(FileItem::kSave);
   if (markItem) HighlightFileItem(m);
   AskFileName(m, m.cancelled);
   if (m.cancelled) return;
@@ -89,11 +84,9 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
              bool& closeMenu) {
   SaveScreen(m.screenPtr, m.dialogSave);
   escaped = false;
-  WriteAt(m.con, kQuestionLeft, kQuestionTop, FrameLine(kFrameTop, kQuestionWidth));
-  WriteAt(m.con, kQuestionLeft, kQuestionTop + 1, FramedText(kQuestionText));
-  WriteAt(m.con, kQuestionLeft, kQuestionTop + 2, FrameLine(kFrameBottom, kQuestionWidth));
-  WriteAt(m.con, kQuestionWordColumn, kQuestionTop + 1, word);
-  m.con.GoTo(kQuestionAnswerColumn, kQuestionTop + 1);
+  DrawBox(m.con, kQuestionBox, kQuestionRows);
+  WriteAt(m.con, kQuestionWordColumn, kQuestionRow, word);
+  m.con.GoTo(kQuestionAnswerColumn, kQuestionRow);
   CursorOn(m.con);
   // The extended-key flag is not looked at: Del, whose code is that of S, answers S.
   const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false);
@@ -101,7 +94,7 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
   escaped = answer == key::kEsc;
   RestoreScreen(m.screenPtr, m.dialogSave);
   if (answer != 'S' && answer != 's') return;
-  m.fileMenuSel = kSaveItem;
+  m.fileMenuSel = ItemNumber(FileItem::kSave);
   SaveProgram(m, fs, false, closeMenu);
 }
 
@@ -110,10 +103,10 @@ void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu
   if (mode == LoadMode::kLoad) {
     bool escaped = false;
     if (!m.saved) AskSave(m, fs, m.fileName, escaped, closeMenu);
-    m.fileMenuSel = kLoadItem;
+    m.fileMenuSel = ItemNumber(FileItem::kLoad);
     if (escaped) return;
   } else {
-    m.fileMenuSel = kAppendItem;
+    m.fileMenuSel = ItemNumber(FileItem::kAppend);
   }
   HighlightFileItem(m);
   AskFileName(m, m.cancelled);

@@ -3,11 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "console/box.h"
 #include "console/key_filter.h"
+#include "console/menu_bar.h"
 #include "console/screen.h"
-#include "console/text_rows.h"
-#include "shell/startup.h"
-#include "text/cp437.h"
 
 namespace orv {
 
@@ -15,31 +14,25 @@ namespace {
 
 // The first page is a framed box over the work area; the other three are written inside it, so
 // its frame stays on the screen through all four pages.
-constexpr int16_t kBoxColumn = 15;
-constexpr int16_t kBoxTop = 5;
+constexpr Box kBox = {15, 5, 57};
+constexpr std::array<std::string_view, 14> kFirstPage = {
+    " In this description of the Turing Machine, the Read",
+    " Write Head is Controled by a Program. This Program",
+    " may consist of the following instructions :",
+    "     left - moves the Read Write Head one position to",
+    "            the left.",
+    "    right - moves the Read Write Head one position to",
+    "            the right.",
+    "  write s - writes the symbol \"s\" on the tape.",
+    "   if s n - if the symbol at the Read Write Head is",
+    "            \"s\" then go to the instruction n, if not",
+    "            then continue with the following instruc-",
+    "            tion.",
+    "   goto n - got to then instruction n.",
+    "     halt - stop computation.",
+};
 // The inside of the box: the output window while the later pages are written.
-constexpr int kInsideLeft = 16;
-constexpr int kInsideTop = 6;
-constexpr int kInsideRight = 70;
-constexpr int kInsideBottom = 19;
-
-constexpr auto& kFirstPage =
-    kTextRows<"┌───────────────────────────────────────────────────────┐"_cp437,
-              "│ In this description of the Turing Machine, the Read   │"_cp437,
-              "│ Write Head is Controled by a Program. This Program    │"_cp437,
-              "│ may consist of the following instructions :           │"_cp437,
-              "│     left - moves the Read Write Head one position to  │"_cp437,
-              "│            the left.                                  │"_cp437,
-              "│    right - moves the Read Write Head one position to  │"_cp437,
-              "│            the right.                                 │"_cp437,
-              "│  write s - writes the symbol \"s\" on the tape.         │"_cp437,
-              "│   if s n - if the symbol at the Read Write Head is    │"_cp437,
-              "│            \"s\" then go to the instruction n, if not   │"_cp437,
-              "│            then continue with the following instruc-  │"_cp437,
-              "│            tion.                                      │"_cp437,
-              "│   goto n - got to then instruction n.                 │"_cp437,
-              "│     halt - stop computation.                          │"_cp437,
-              "└───────────────────────────────────────────────────────┘"_cp437>;
+constexpr BoxInside kInside = InsideOf(kBox, kFirstPage.size());
 
 // The later pages are plain text; an empty line stands for an empty row.
 constexpr std::array<std::string_view, 12> kFilePage = {
@@ -84,26 +77,23 @@ constexpr std::array<std::string_view, 11> kOptionPage = {
     "   <ESC>.",
 };
 
-// Every row of the first page spans the box; every later page fits inside it without a line
-// wrapping or the window scrolling, which would spoil the frame.
+// The first page fills the inside of its box; every later page fits inside it without a line
+// wrapping or the window scrolling, which would spoil the frame: one row fewer, since the last
+// write line of a page must not scroll, and one column narrower, since a full row wraps.
 template <std::size_t N>
-constexpr bool AllOfWidth(const std::array<std::string_view, N>& rows, std::size_t width) {
-  for (std::string_view row : rows)
-    if (row.size() != width) return false;
-  return true;
-}
-template <std::size_t N>
-constexpr bool FitsInside(const std::array<std::string_view, N>& lines) {
-  if (N >= kInsideBottom - kInsideTop + 1) return false;  // the last write line would scroll
+constexpr bool FitsInside(const std::array<std::string_view, N>& lines, int rows, int columns) {
+  if (static_cast<int>(N) > rows) return false;
   for (std::string_view line : lines)
-    if (line.size() >= kInsideRight - kInsideLeft + 1) return false;
+    if (static_cast<int>(line.size()) > columns) return false;
   return true;
 }
-static_assert(kFirstPage.size() == kInsideBottom - kInsideTop + 3);
-static_assert(AllOfWidth(kFirstPage, kInsideRight - kInsideLeft + 3));
-static_assert(FitsInside(kFilePage) && FitsInside(kEditPage) && FitsInside(kOptionPage));
+constexpr int kInsideRows = kInside.bottom - kInside.top + 1;
+constexpr int kInsideColumns = kInside.right - kInside.left + 1;
+static_assert(FitsInside(kFirstPage, kInsideRows, kInsideColumns));
+static_assert(FitsInside(kFilePage, kInsideRows - 1, kInsideColumns - 1) &&
+              FitsInside(kEditPage, kInsideRows - 1, kInsideColumns - 1) &&
+              FitsInside(kOptionPage, kInsideRows - 1, kInsideColumns - 1));
 
-constexpr int16_t kLabelColumn = 73;  // "aYuda" on the menu bar
 constexpr KeySet kPageKeys{key::kEnter, key::kEsc};
 
 void WaitForPage(MachineState& m) { ReadKeyIn(m.con, kPageKeys, m.extendedKey, false); }
@@ -121,11 +111,9 @@ void WritePage(MachineState& m, const std::array<std::string_view, N>& lines) {
 }  // namespace
 
 void ShowHelp(MachineState& m) {
-  HighlightColors(m.con);
-  WriteAt(m.con, kLabelColumn, kMenuBarRow, "aYuda");
-  NormalColors(m.con);
-  WriteRows(m.con, kBoxColumn, kBoxTop, kFirstPage);
-  m.con.SetWindow(kInsideLeft, kInsideTop, kInsideRight, kInsideBottom);
+  HighlightBarLabel(m.con, BarItem::kHelp);
+  DrawBox(m.con, kBox, kFirstPage);
+  m.con.SetWindow(kInside.left, kInside.top, kInside.right, kInside.bottom);
   WaitForPage(m);
   WritePage(m, kFilePage);
   WritePage(m, kEditPage);

@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "console/box.h"
 #include "console/key_filter.h"
+#include "console/menu.h"
 #include "console/screen.h"
 #include "console/text_rows.h"
 #include "shell/options_menu.h"
@@ -16,18 +18,12 @@ namespace {
 constexpr KeySet kPageKeys{key::kEnter};
 constexpr KeySet kCloseKeys{key::kEnter, key::kEsc};
 
-constexpr int16_t kAlphabetItem = 4;
-constexpr int16_t kInfoItem = 5;
-
 void WaitFor(MachineState& m, KeySet keys) { ReadKeyIn(m.con, keys, m.extendedKey, false); }
 
 // The alphabet window: one row of up to ten symbols, every other column from column 45.
-constexpr int16_t kAlphabetColumn = 34;
-constexpr int16_t kAlphabetTop = 12;
-constexpr int16_t kSymbolRow = 13;
-constexpr auto& kAlphabetRows =
-    kTextRows<"┌──────────────────────────────┐"_cp437, "│Alfabeto:                     │"_cp437,
-              "└──────────────────────────────┘"_cp437>;
+constexpr Box kAlphabetBox = {34, 12, 32};
+constexpr std::array<std::string_view, 1> kAlphabetRows = {"Alfabeto:"};
+constexpr int16_t kSymbolRow = kAlphabetBox.top + 1;
 constexpr int kSymbolsPerPage = 10;
 constexpr uint8_t kFirstListed = '!';
 constexpr uint8_t kLastListed = '}';
@@ -35,22 +31,17 @@ constexpr int16_t SymbolColumn(int n) { return static_cast<int16_t>(43 + 2 * n);
 constexpr std::string_view kBlankPage = "                    ";  // columns 45 to 64
 
 // The information window, its values written from column 25.
-constexpr int16_t kInfoColumn = 2;
-constexpr int16_t kInfoTop = 5;
+constexpr Box kInfoBox = {2, 5, 57};
 constexpr int16_t kValueColumn = 25;
-constexpr auto& kInfoRows =
-    kTextRows<"┌───────────────────────────────────────────────────────┐"_cp437,
-              "│            Archivo :                                  │"_cp437,
-              "│             Tamaño :                                  │"_cp437,
-              "│              Libre :                                  │"_cp437,
-              "│           Trayecto :                                  │"_cp437,
-              "│            Mascara :                                  │"_cp437,
-              "│Pos. Cabeza Lec-Esc :                                  │"_cp437,
-              "│    Pos. Cabeza Lec :                                  │"_cp437,
-              "└───────────────────────────────────────────────────────┘"_cp437>;
+constexpr std::array<std::string_view, 7> kInfoRows = {
+    "            Archivo :", kText<"             Tamaño :"_cp437>,
+    "              Libre :", "           Trayecto :",
+    "            Mascara :", "Pos. Cabeza Lec-Esc :",
+    "    Pos. Cabeza Lec :",
+};
 
 void ListAlphabet(MachineState& m) {
-  WriteRows(m.con, kAlphabetColumn, kAlphabetTop, kAlphabetRows);
+  DrawBox(m.con, kAlphabetBox, kAlphabetRows);
   int n = 0;
   for (int c = kFirstListed; c <= kLastListed; ++c) {
     const auto symbol = static_cast<uint8_t>(c);
@@ -70,10 +61,8 @@ void ListAlphabet(MachineState& m) {
 
 void ShowAlphabet(MachineState& m) {
   SaveScreen(m.screenPtr, m.dialogSave);
-  m.optionsSel = kAlphabetItem;
-  HighlightColors(m.con);
-  DrawOptionsItem(m);
-  NormalColors(m.con);
+  m.optionsSel = ItemNumber(OptionsItem::kAlphabet);
+  HighlightOptionsItem(m);
   // A program without symbols of its own has nothing to list.
   if (m.alphabet != CharSet{' '}) ListAlphabet(m);
   NormalColors(m.con);
@@ -81,12 +70,10 @@ void ShowAlphabet(MachineState& m) {
 }
 
 void ShowInfo(MachineState& m) {
-  m.optionsSel = kInfoItem;
-  HighlightColors(m.con);
-  DrawOptionsItem(m);
-  NormalColors(m.con);
+  m.optionsSel = ItemNumber(OptionsItem::kInfo);
+  HighlightOptionsItem(m);
   SaveScreen(m.screenPtr, m.dialogSave);
-  WriteRows(m.con, kInfoColumn, kInfoTop, kInfoRows);
+  DrawBox(m.con, kInfoBox, kInfoRows);
   const std::string values[] = {
       m.fileName + ".tur",
       std::to_string(m.count) + " lineas",
@@ -96,7 +83,7 @@ void ShowInfo(MachineState& m) {
       std::to_string(m.head),
       std::to_string(m.pc),
   };
-  int16_t row = kInfoTop + 1;
+  int16_t row = kInfoBox.top + 1;
   for (const std::string& value : values) WriteAt(m.con, kValueColumn, row++, value);
   WaitFor(m, kCloseKeys);
   RestoreScreen(m.screenPtr, m.dialogSave);

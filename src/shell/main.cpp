@@ -1,5 +1,6 @@
 // The program: takes over the terminal, draws the main screen and hands every key to the menu
 // bar until the user leaves through the file menu.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 #include "console/terminal/terminal_device.h"
+#include "console/terminal/terminal_guard.h"
+#include "files/store/rescue_file.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -27,6 +30,43 @@ constexpr std::string_view kHelp =
     "menu or prompt; the file menu's \"Fin\" ends the program.\n";
 
 void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+// The rescue of a program never saved, when the process is told to end (TERM, QUIT) or loses its
+// terminal (HUP): written while the terminal may still be gone or stuck, and reported once the
+// terminal is back. Signal handlers reach only statics, so these are the only ones.
+const orv::MachineState* rescued = nullptr;
+orv::RescueName rescueName;
+enum class Rescue : sig_atomic_t { kNone, kWritten, kFailed };
+volatile Rescue rescue = Rescue::kNone;
+
+void SayOnStderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void RescueBeforeTheEnd(int sig) {
+  if (sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return;
+  if (rescued == nullptr || rescued->saved || rescue != Rescue::kNone) return;
+  const bool written = orv::WriteRescueFile(rescued->pathName, rescued->fileName, rescued->program,
+                                            rescued->count, rescueName);
+  rescue = written ? Rescue::kWritten : Rescue::kFailed;
+}
+
+void ReportRescue(int /*sig*/) {
+  const std::string_view name(rescueName.text.data(), rescueName.length);
+  switch (rescue) {
+    case Rescue::kNone: return;
+    case Rescue::kWritten: SayOnStderr("orvelta: the unsaved program was written to "); break;
+    case Rescue::kFailed:
+      SayOnStderr("orvelta: the unsaved program could not be written to ");
+      break;
+  }
+  SayOnStderr(name);
+  SayOnStderr("\n");
+}
 
 }  // namespace
 
@@ -59,5 +99,7 @@ int main(int argc, char** argv) {
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(*device);
   orv::Startup(*m);
+  rescued = m.get();
+  orv::terminal_guard::SetSignalHooks(RescueBeforeTheEnd, ReportRescue);
   for (;;) orv::MainMenu(*m);
 }

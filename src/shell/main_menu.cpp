@@ -1,15 +1,13 @@
 #include "shell/main_menu.h"
 
 #include <array>
-#include <string_view>
 
-#include "console/key_filter.h"
+#include "console/menu_bar.h"
 #include "editor/editor.h"
 #include "files/file_menu.h"
 #include "machine/tape_view.h"
 #include "shell/help.h"
 #include "shell/options_menu.h"
-#include "shell/startup.h"
 #include "simulation/run.h"
 #include "simulation/tape_editor.h"
 
@@ -17,67 +15,52 @@ namespace orv {
 
 namespace {
 
-struct MenuItem {
-  std::string_view label;
-  int16_t column;
-  char hotkey;
+// How the bar runs each of its commands, in the order of BarItem.
+struct BarCommand {
   bool keepsScreen;  // runs between a save and a restore of menuSave
+  // Chosen by its hotkey, the command first has the head marker blanked, so the saved image holds
+  // none.
+  bool blanksHeadMarker;
 };
-
-constexpr std::array<MenuItem, 6> kItems = {{
-    {"Archivo", 1, 'A', true},
-    {"Editar", 13, 'E', false},
-    {"Correr", 23, 'C', false},
-    {"Modificar cinta", 32, 'M', true},
-    {"Opciones", 50, 'O', true},
-    {"aYuda", 73, 'Y', true},
+constexpr std::array<BarCommand, kMenuBarItems.size()> kBarCommands = {{
+    {true, false},   // Archivo
+    {false, false},  // Editar
+    {false, false},  // Correr
+    {true, true},    // Modificar cinta
+    {true, false},   // Opciones
+    {true, false},   // aYuda
 }};
 
-// Enter, ";" and the hotkeys in both cases, K among the capitals.
-constexpr KeySet kBarKeys = KeySet{key::kEnter} | KeySet::Of(";ACEKMOYacemoy");
+class BarActions final : public MenuActions {
+ public:
+  BarActions(MachineState& m, const MenuCommands& commands) : m_(m), commands_(commands) {}
 
-void RunItem(MachineState& m, const MenuCommands& commands, int item) {
-  const MenuItem& it = kItems[item - 1];
-  if (it.keepsScreen) SaveScreen(m.screenPtr, m.menuSave);
-  commands[item - 1](m);
-  if (it.keepsScreen) RestoreScreen(m.screenPtr, m.menuSave);
-}
+  bool Run(int16_t item, MenuChoice how) override {
+    const BarCommand& c = kBarCommands[item - 1];
+    if (how == MenuChoice::kHotkey && c.blanksHeadMarker)
+      WriteAt(m_.con, m_.headColumn, kHeadRow, " ");
+    if (c.keepsScreen) SaveScreen(m_.screenPtr, m_.menuSave);
+    commands_[item - 1](m_);
+    if (c.keepsScreen) RestoreScreen(m_.screenPtr, m_.menuSave);
+    return false;
+  }
+
+ private:
+  MachineState& m_;
+  const MenuCommands& commands_;
+};
 
 }  // namespace
 
 const MenuCommands kMenuCommands = {FileMenu,   EditProgram, RunProgram,
                                     ModifyTape, OptionsMenu, ShowHelp};
 
-void DrawMenuLabel(MachineState& m) {
-  const MenuItem& it = kItems[m.mainSel - 1];
-  WriteAt(m.con, it.column, kMenuBarRow, it.label);
-}
-
 void MainMenu(MachineState& m, const MenuCommands& commands) {
-  HighlightColors(m.con);
-  DrawMenuLabel(m);
-  const uint8_t key = ReadKeyIn(m.con, kBarKeys, m.extendedKey, false);
-  NormalColors(m.con);
-  DrawMenuLabel(m);
-
-  if (m.extendedKey) {
-    if (key == scan::kLeft) m.mainSel = static_cast<int16_t>(m.mainSel == 1 ? 6 : m.mainSel - 1);
-    if (key == scan::kRight) m.mainSel = static_cast<int16_t>(m.mainSel == 6 ? 1 : m.mainSel + 1);
-    return;
-  }
-
-  const uint8_t u = key::Upper(key);
-  if (u == 'M') WriteAt(m.con, m.headColumn, kHeadRow, " ");  // the saved image holds no marker
-  if (u == key::kEnter) {
-    RunItem(m, commands, m.mainSel);
-  } else {
-    for (int item = 1; item <= 6; ++item) {
-      if (kItems[item - 1].hotkey != u) continue;
-      RunItem(m, commands, item);
-      m.mainSel = static_cast<int16_t>(item);
-    }
-  }
-  RedrawTape(m);
+  BarActions actions(m, commands);
+  const MenuKey key = RunMenu(m.con, kMenuBar, m.mainSel, actions, m.extendedKey);
+  // After every plain key, a command or not, the visible cells are written again: a command may
+  // have changed the tape under a screen that the restore then put back.
+  if (!key.extended) RedrawTape(m);
 }
 
 }  // namespace orv

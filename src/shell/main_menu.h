@@ -13,7 +13,5 @@ using MenuCommands = std::array<MenuCommand, 6>;
 extern const MenuCommands kMenuCommands;
 
 void MainMenu(MachineState& m, const MenuCommands& commands = kMenuCommands);
-// The label of item mainSel, in the current colours.
-void DrawMenuLabel(MachineState& m);
 
 }  // namespace orv

@@ -1,5 +1,10 @@
 #include "shell/startup.h"
 
+#include <array>
+#include <string_view>
+
+#include "console/box.h"
+#include "console/menu_bar.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -8,14 +13,11 @@ namespace {
 
 constexpr auto kTitleLine =
     "═══════════════════════════════════ Orvelta ════════════════════════════════════"_cp437;
-constexpr auto kMenuBar =
-    "Archivo     Editar    Correr   Modificar cinta   Opciones               aYuda"_cp437;
-constexpr auto kFrameTop =
-    "╔══════════════════════════════════════════════════════════════════════════════╗"_cp437;
-constexpr auto kFrameSide = "║"_cp437;
-constexpr auto kFrameBottom =
-    "╚══════════════════════════════════════════════════════════════════════════════╝"_cp437;
-static_assert(kTitleLine.size() == 80 && kFrameTop.size() == 80 && kFrameBottom.size() == 80);
+static_assert(kTitleLine.size() == 80);
+
+// The double frame around the work area, rows 3 to 20; its inside is already blank.
+constexpr Box kMainFrame = {1, 3, 80, BoxLine::kDouble};
+constexpr std::array<std::string_view, 16> kWorkArea{};
 
 }  // namespace
 
@@ -36,13 +38,8 @@ void Startup(MachineState& m) {
   m.mainSel = 1;
   NormalColors(m.con);
   WriteAt(m.con, 1, 1, kTitleLine);
-  WriteAt(m.con, 1, kMenuBarRow, kMenuBar);
-  WriteAt(m.con, 1, 3, kFrameTop);
-  for (int16_t row = 4; row <= 19; ++row) {
-    WriteAt(m.con, 1, row, kFrameSide);
-    WriteAt(m.con, 80, row, kFrameSide);
-  }
-  WriteAt(m.con, 1, 20, kFrameBottom);
+  DrawMenuBar(m.con);
+  DrawBox(m.con, kMainFrame, kWorkArea);
   // The two screen images live inside the machine state, so they exist as long as it does.
 }
 

@@ -5,8 +5,6 @@
 
 namespace orv {
 
-constexpr int kMenuBarRow = 2;
-
 void Startup(MachineState& m);
 
 }  // namespace orv

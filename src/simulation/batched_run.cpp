@@ -72,7 +72,7 @@ bool BatchedRun::ScreenShowsState(MachineState& m) {
   RedrawTape(m);
   DrawListing(m);
   for (int k = 0; k < kListingSlots; ++k) {
-    MarkEntry(m, static_cast<int16_t>(m.listTop + k), true, kRunMarker);
+    MarkEntry(m, static_cast<int16_t>(m.listTop + k), Mark::kErase, kRunMarker);
   }
   const bool same = m.con.screen().page == before.page;
   if (!same) std::memcpy(m.con.Page(), before.page.data(), before.page.size());

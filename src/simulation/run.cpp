@@ -1,9 +1,8 @@
 #include "simulation/run.h"
 
-#include <string_view>
-
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
+#include "console/menu_bar.h"
 #include "editor/editor.h"
 #include "editor/listing.h"
 #include "machine/core/run_end.h"
@@ -15,11 +14,6 @@ namespace orv {
 
 namespace {
 
-// The command's label on the menu bar, highlighted while the program runs.
-constexpr int16_t kLabelColumn = 23;
-constexpr int16_t kLabelRow = 2;
-constexpr std::string_view kLabel = "Correr";
-
 // In trace mode each turn waits for one of these: Enter steps, Esc ends the run.
 constexpr KeySet kTraceKeys = {key::kEnter, key::kEsc};
 
@@ -30,7 +24,7 @@ constexpr int kTopSpeed = 4;
 // Step stopped the machine on instruction pc (a halt, or a move off the tape): show where and why,
 // then start the next run from the top.
 void ReportStop(MachineState& m) {
-  MarkEntry(m, m.pc, false, kRunMarker);
+  MarkEntry(m, m.pc, Mark::kDraw, kRunMarker);
   UpdateTapeView(m);
   const uint8_t op = m.program[m.pc].op;
   if (op == OpRight || op == OpLeft) {
@@ -38,7 +32,7 @@ void ReportStop(MachineState& m) {
   } else if (op == OpHalt) {
     MessageBox(m.con, m.dialogSave, kHaltedWords);
   }
-  MarkEntry(m, m.pc, true, kRunMarker);
+  MarkEntry(m, m.pc, Mark::kErase, kRunMarker);
   m.pc = 1;
 }
 
@@ -57,7 +51,7 @@ void RunLoop(MachineState& m) {
   BatchedRun batched(m);
   do {
     const uint8_t key = TurnKey(m);
-    MarkEntry(m, m.pc, true, kRunMarker);
+    MarkEntry(m, m.pc, Mark::kErase, kRunMarker);
     m.stopRun = key == key::kEsc || m.pc > m.count;
     if (m.stopRun) return;
     if (!batched.Turn(m)) Step(m, m.pc);
@@ -67,7 +61,7 @@ void RunLoop(MachineState& m) {
       m.listTop = m.pc;
       DrawListing(m);
     }
-    if (!m.stopRun) MarkEntry(m, m.pc, false, kRunMarker);
+    if (!m.stopRun) MarkEntry(m, m.pc, Mark::kDraw, kRunMarker);
     // No call at all at the top speed: a delay is a moment the terminal shows the screen.
     if (pauseMs > 0) m.con.Delay(pauseMs);
   } while (!m.stopRun);
@@ -84,13 +78,12 @@ void RunProgram(MachineState& m) {
       return;
     }
   }
-  HighlightColors(m.con);
-  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
-  NormalColors(m.con);
+  // The label stays highlighted while the program runs.
+  HighlightBarLabel(m.con, BarItem::kRun);
   UpdateTapeView(m);
   m.listTop = PageTopOf(m.pc);
   DrawListing(m);
-  MarkEntry(m, m.pc, false, kRunMarker);
+  MarkEntry(m, m.pc, Mark::kDraw, kRunMarker);
 
   RunLoop(m);
 
@@ -98,7 +91,7 @@ void RunProgram(MachineState& m) {
     MessageBox(m.con, m.dialogSave, kNoHaltWords);
     m.pc = 1;
   }
-  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
+  DrawBarLabel(m.con, BarItem::kRun);
   DrawListing(m);
 }
 

@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "console/box.h"
 #include "console/key_filter.h"
+#include "console/menu_bar.h"
 #include "console/text_rows.h"
 #include "machine/tape_view.h"
 #include "text/cp437.h"
@@ -12,20 +14,16 @@ namespace orv {
 
 namespace {
 
-// The command's label on the menu bar, highlighted while it works.
-constexpr int16_t kLabelColumn = 32;
-constexpr int16_t kLabelRow = 2;
-constexpr std::string_view kLabel = "Modificar cinta";
+// Written back over the label with a capital C when the command ends; the main menu's restore
+// brings the bar's own label back at once.
+constexpr std::string_view kClosingLabel = "Modificar Cinta";
+static_assert(kClosingLabel.size() ==
+              kMenuBarItems[ItemNumber(BarItem::kModifyTape) - 1].label.size());
 
-constexpr int16_t kHelpColumn = 4;
-constexpr int16_t kHelpTop = 12;
-constexpr auto& kHelpBox = kTextRows<"┌─────────────────────────────────────────────────┐"_cp437,
-                                     "│ use ←→ para mover cabeza lectora-escritora      │"_cp437,
-                                     "│ use ↓↑ para mover cabeza al centro de la cinta  │"_cp437,
-                                     "│ home, end - para ir a los extremos. <ESC>-fin   │"_cp437,
-                                     "└─────────────────────────────────────────────────┘"_cp437>;
-static_assert(kHelpBox[0].size() == 51 && kHelpBox[1].size() == 51 && kHelpBox[2].size() == 51 &&
-              kHelpBox[3].size() == 51 && kHelpBox[4].size() == 51);
+constexpr Box kHelpBox = {4, 12, 51};
+constexpr auto& kHelpRows = kTextRows<" use ←→ para mover cabeza lectora-escritora"_cp437,
+                                      " use ↓↑ para mover cabeza al centro de la cinta"_cp437,
+                                      " home, end - para ir a los extremos. <ESC>-fin"_cp437>;
 
 // Esc and the six keys that move the head. Plain and extended keys share the set, so the letters
 // G, H, K, M, O and P come in with them and are written like any symbol.
@@ -75,10 +73,8 @@ void MoveHead(MachineState& m, uint8_t scanCode) {
 }  // namespace
 
 void ModifyTape(MachineState& m) {
-  HighlightColors(m.con);
-  WriteAt(m.con, kLabelColumn, kLabelRow, kLabel);
-  NormalColors(m.con);
-  WriteRows(m.con, kHelpColumn, kHelpTop, kHelpBox);
+  HighlightBarLabel(m.con, BarItem::kModifyTape);
+  DrawBox(m.con, kHelpBox, kHelpRows);
   WriteAt(m.con, m.headColumn, kHeadRow, OneChar(kHeadMarker));
   SavedChar(m, m.headColumn, kHeadRow) = ' ';
 
@@ -97,8 +93,7 @@ void ModifyTape(MachineState& m) {
   } while (m.extendedKey || key != key::kEsc);
 
   SavedChar(m, m.headColumn, kHeadRow) = kHeadMarker;
-  // Written back with a capital C; the main menu's restore brings the bar's own label back at once.
-  WriteAt(m.con, kLabelColumn, kLabelRow, "Modificar Cinta");
+  WriteOverBarLabel(m.con, BarItem::kModifyTape, kClosingLabel);
 }
 
 }  // namespace orv

@@ -58,6 +58,24 @@ constexpr std::optional<uint8_t> Cp437FromUnicode(char32_t cp) {
   return std::nullopt;
 }
 
+// The UTF-8 form of one code point, in a buffer of its own: nothing allocated, so a signal handler
+// may use it too.
+struct Utf8Bytes {
+  std::array<char, 4> bytes{};
+  std::size_t length = 0;
+};
+constexpr Utf8Bytes EncodeUtf8(char32_t cp) {
+  const auto b = [](char32_t v) { return static_cast<char>(v); };
+  if (cp < 0x80) return {{b(cp)}, 1};
+  if (cp < 0x800) return {{b(0xC0 | (cp >> 6)), b(0x80 | (cp & 0x3F))}, 2};
+  if (cp < 0x10000) {
+    return {{b(0xE0 | (cp >> 12)), b(0x80 | ((cp >> 6) & 0x3F)), b(0x80 | (cp & 0x3F))}, 3};
+  }
+  return {{b(0xF0 | (cp >> 18)), b(0x80 | ((cp >> 12) & 0x3F)), b(0x80 | ((cp >> 6) & 0x3F)),
+           b(0x80 | (cp & 0x3F))},
+          4};
+}
+
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
 

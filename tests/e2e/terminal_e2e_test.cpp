@@ -1,9 +1,14 @@
 // The program in a real terminal: the main screen, the menu bar's highlight, a terminal too small
-// and then large enough, and the terminal given back on every way out.
+// and then large enough, the terminal given back on every way out, and the conventions of terminal
+// programs (Ctrl-L, a suspend from outside, a cursor that cannot be hidden).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/tmux_session.h"
@@ -91,10 +96,11 @@ TEST_F(TerminalEndToEnd, MainScreenMenuBarAndTheTerminalBackAfterSigterm) {
   ExpectTerminalGivenBack(s);
 }
 
-// The other ways out that are not the program's own: each gives the terminal back and ends the
-// process as the signal does.
-TEST_F(TerminalEndToEnd, TerminalGivenBackOnHangupInterruptAndCrash) {
-  for (int sig : {SIGHUP, SIGINT, SIGSEGV}) {
+// The other ways out that are not the program's own: every signal whose default action ends the
+// process gives the terminal back and ends it as the signal does.
+TEST_F(TerminalEndToEnd, TerminalGivenBackOnEverySignalThatEndsTheProgram) {
+  for (int sig : {SIGHUP, SIGINT, SIGSEGV, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(sig);
     TmuxSession s;
     ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
@@ -141,6 +147,102 @@ TEST_F(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
   // The keys work again.
   s.SendKeys({"Left"});
   EXPECT_TRUE(s.WaitUntil([&] { return LabelIs(s, 73, 5, IsHighlight); }));
+}
+
+// Another program writes over the terminal; Ctrl-L draws the screen again, and is still the key
+// the menu bar refuses.
+TEST_F(TerminalEndToEnd, CtrlLDrawsTheScreenAgain) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  ASSERT_TRUE(s.WaitUntil([&] { return LabelIs(s, 1, 7, IsHighlight); }));
+  {
+    const int tty = open(s.Format("#{pane_tty}").c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(tty, 0);
+    const std::string scribble = "\x1b[0m\x1b[H\x1b[2Jwritten over";
+    EXPECT_EQ(write(tty, scribble.data(), scribble.size()), static_cast<ssize_t>(scribble.size()));
+    close(tty);
+  }
+  ASSERT_TRUE(s.WaitForRow(1, "written over"));
+
+  s.SendKeys({"C-l"});
+  ASSERT_TRUE(s.WaitForRow(1, kTopRows[0]));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(24) == kTapeRows[3]; }));
+  ExpectMainScreen(s);
+  EXPECT_TRUE(LabelIs(s, 1, 7, IsHighlight));
+  EXPECT_TRUE(LabelIs(s, 8, 73, IsNormal));
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Format("#{window_bell_flag}") == "1"; }));
+}
+
+// The process that `parent` started under the name `name`, waited for; 0 when none came.
+int ChildNamed(TmuxSession& s, int parent, const std::string& name) {
+  int found = 0;
+  s.WaitUntil([&] {
+    const std::string task = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent);
+    std::ifstream children(task + "/children");
+    for (int pid = 0; children >> pid;) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string command;
+      if (std::getline(comm, command) && command == name) found = pid;
+    }
+    return found != 0;
+  });
+  return found;
+}
+
+// A suspend from outside (kill -TSTP, as from another terminal) gives the terminal back to the
+// shell that started the program; fg brings the program back with its whole screen, and its keys
+// work as before.
+TEST_F(TerminalEndToEnd, SuspendGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
+  SessionOptions shell;
+  shell.program = "bash";
+  shell.args = {"--norc", "--noprofile", "-i"};
+  TmuxSession s(shell);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(1).find_first_of("$#") != std::string::npos; }))
+      << "no prompt: " << s.Row(1);
+  s.Type(OrveltaPath());
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(1, kTopRows[0]));
+  s.SendKeys({"Right"});
+  ASSERT_TRUE(s.WaitUntil([&] { return LabelIs(s, 13, 6, IsHighlight); }));
+
+  const int program = ChildNamed(s, s.ProgramPid(), "orvelta");
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTSTP), 0);
+  ASSERT_TRUE(s.WaitForText("Stopped"));
+  EXPECT_FALSE(s.alternateScreen());
+  EXPECT_TRUE(s.cursorVisible());
+  EXPECT_FALSE(s.WaitForText("Archivo", 200ms)) << "the shell's screen, not the program's";
+
+  s.Type("fg");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(1, kTopRows[0]));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(24) == kTapeRows[3]; }));
+  ExpectMainScreen(s);
+  EXPECT_TRUE(s.alternateScreen());
+  EXPECT_TRUE(LabelIs(s, 13, 6, IsHighlight));
+  s.SendKeys({"Left"});
+  EXPECT_TRUE(s.WaitUntil([&] { return LabelIs(s, 1, 7, IsHighlight); }));
+}
+
+// A VT100 cannot hide its cursor: wherever the design hides it, it waits in the bottom right
+// corner, also after the editor has had it in the listing.
+TEST_F(TerminalEndToEnd, ACursorThatCannotBeHiddenWaitsInTheCorner) {
+  SessionOptions vt100;
+  vt100.term = "vt100";
+  TmuxSession s(vt100);
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  auto cursorAt = [&](int x, int y) {
+    return s.WaitUntil([&] {
+      return s.Format("#{cursor_x},#{cursor_y}") ==
+             std::to_string(x - 1) + "," + std::to_string(y - 1);
+    });
+  };
+  EXPECT_TRUE(cursorAt(80, 25));
+  // E on an empty program opens the entry of instruction 1, with the cursor in it.
+  s.Type("e");
+  ASSERT_TRUE(cursorAt(8, 4));
+  s.SendKeys({"Escape"});
+  EXPECT_TRUE(cursorAt(80, 25)) << s.Format("#{cursor_x},#{cursor_y}");
 }
 
 TEST_F(TerminalEndToEnd, WithoutATerminalOneLineAndStatusTwo) {

@@ -108,24 +108,24 @@ TEST(MarkEntryTest, TheMarkerLeftOfTheSlot) {
   MachineState& m = r->m;
   m.listTop = 11;
   DrawListing(m);
-  MarkEntry(m, 11, false, kEditorMarker);
-  MarkEntry(m, 27, false, kRunMarker);
-  MarkEntry(m, 90, false, kEditorMarker);
+  MarkEntry(m, 11, Mark::kDraw, kEditorMarker);
+  MarkEntry(m, 27, Mark::kDraw, kRunMarker);
+  MarkEntry(m, 90, Mark::kDraw, kEditorMarker);
   EXPECT_EQ(r->Cells(2, 4, 1), "→");
   EXPECT_EQ(r->Cells(17, 4, 1), "►");
   EXPECT_EQ(r->Cells(62, 19, 1), "→");
-  MarkEntry(m, 11, true, kEditorMarker);
+  MarkEntry(m, 11, Mark::kErase, kEditorMarker);
   EXPECT_EQ(r->Cells(2, 4, 1), " ");
   WriteAt(m.con, 32, 4, "x");
-  MarkEntry(m, 43, true, kRunMarker);
+  MarkEntry(m, 43, Mark::kErase, kRunMarker);
   EXPECT_EQ(r->Cells(32, 4, 1), " ") << "an erase writes a space wherever it goes";
 
   DrawListing(m);
   EXPECT_EQ(r->Cells(17, 4, 1), "►") << "a redraw leaves the markers alone";
 
   const std::string frame = r->Row(3);
-  MarkEntry(m, 10, false, kEditorMarker);
-  MarkEntry(m, 91, false, kEditorMarker);
+  MarkEntry(m, 10, Mark::kDraw, kEditorMarker);
+  MarkEntry(m, 91, Mark::kDraw, kEditorMarker);
   EXPECT_EQ(r->Row(3), frame) << "an instruction off the page has no marker";
   EXPECT_EQ(r->Cells(77, 4, 1), " ");
 }
@@ -134,7 +134,7 @@ TEST(ClearWorkAreaTest, BlanksInsideTheFrame) {
   auto r = ListingRig(80);
   MachineState& m = r->m;
   DrawListing(m);
-  MarkEntry(m, 1, false, kEditorMarker);
+  MarkEntry(m, 1, Mark::kDraw, kEditorMarker);
   HighlightColors(m.con);
   ClearWorkArea(m);
   const std::string inside = kSide + std::string(78, ' ') + kSide;

@@ -36,6 +36,14 @@ TEST_F(FileMenuTest, DrawsThePullDownAndWalksItWithWrapAround) {
   EXPECT_TRUE(test::AttrsAre(r->m.con.screen(), 1, 2, 7, kNormalAttr));
 }
 
+TEST_F(FileMenuTest, AnExtendedKeyWithTheCodeOfEscDoesNotCloseIt) {
+  r->dev.Ext(scan::Alt(']')).Key(key::kEsc);
+  r->Menu();
+  EXPECT_EQ(r->dev.waits.size(), 2u) << "still open after Alt+]";
+  EXPECT_EQ(r->dev.beeps(), 0);
+  EXPECT_EQ(r->m.fileMenuSel, 1);
+}
+
 TEST_F(FileMenuTest, EscOnALoadingItemRedrawsTheListingIntoTheSavedScreen) {
   r->SetProgram({{OpHalt, 0, 0}});  // in the table, not yet on the screen
   r->dev.Key(key::kEsc);

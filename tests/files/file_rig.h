@@ -74,8 +74,9 @@ inline std::unique_ptr<FileRig> MakeFileRig() { return std::make_unique<FileRig>
 
 // n copies of one record, as the bytes of a program file.
 inline std::vector<uint8_t> Records(int n, Record each = {OpRight, 0, 0, 0}) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < n; ++i) bytes.insert(bytes.end(), each.begin(), each.end());
+  // Filled in place: GCC 12 in a Release build takes a vector grown by insert() for an overflow.
+  std::vector<uint8_t> bytes(kRecordBytes * static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = each[i % kRecordBytes];
   return bytes;
 }
 

@@ -118,6 +118,25 @@ TEST_F(SaveLoadTest, AppendMovesTargetsAndNeverAsksToSave) {
   EXPECT_EQ(r->MenuSaveCells(3, 15, 14), "  12 goto 2999") << "the listing under the menu";
 }
 
+TEST_F(SaveLoadTest, AppendOntoASavedProgramMarksItUnsavedWhetherOrNotTheFileIsThere) {
+  r->dir.Write("a.tur", Records(2));
+  struct Case {
+    std::string name;
+    int16_t count;
+  };
+  for (const Case& c : {Case{"a", 3}, Case{"none", 1}}) {
+    r->SetProgram({{OpHalt, 0, 0}});
+    r->m.saved = true;
+    r->dev.Type("A");
+    r->Name(c.name);
+    if (c.count == 1) r->dev.Key(key::kEnter).Key(key::kEsc);  // past the message, out of the menu
+    r->Menu();
+    EXPECT_FALSE(r->m.saved) << c.name;
+    EXPECT_EQ(r->m.count, c.count) << c.name;
+    EXPECT_EQ(r->dev.KeysLeft(), 0u) << c.name;
+  }
+}
+
 TEST_F(SaveLoadTest, LoadTakesAFullTableAndRefusesMore) {
   struct Case {
     std::size_t bytes;

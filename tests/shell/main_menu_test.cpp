@@ -113,6 +113,15 @@ TEST_F(MainMenuTest, MBlanksTheHeadMarkerBeforeTheScreenIsSaved) {
   EXPECT_TRUE(calls[0].screenSaved);
 }
 
+TEST_F(MainMenuTest, EnterOnModificarCintaSavesTheScreenWithTheHeadMarker) {
+  r->m.mainSel = 4;
+  r->dev.Key(key::kEnter);
+  Passes(1);
+  ASSERT_EQ(calls.size(), 1U);
+  EXPECT_TRUE(calls[0].screenSaved);
+  EXPECT_EQ(r->m.menuSave[CellOffset(41, kHeadRow)], kHeadMarker) << "only its hotkey blanks it";
+}
+
 TEST_F(MainMenuTest, TheTapeIsRedrawnAfterACommand) {
   r->dev.Key('O');
   const MenuCommands writeTape = {Record<1>, Record<2>, Record<3>, Record<4>,

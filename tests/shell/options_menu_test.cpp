@@ -163,6 +163,13 @@ TEST_F(OptionsMenuTest, KeysOutsideTheSetBeepAndIdleKeysDoNothing) {
   EXPECT_FALSE(m.traceOn);
 }
 
+TEST_F(OptionsMenuTest, AnExtendedKeyWithTheCodeOfEscDoesNotCloseIt) {
+  r->dev.Ext(scan::Alt(']')).Key(key::kEsc);
+  Run();
+  EXPECT_EQ(r->dev.beeps(), 0);
+  EXPECT_TRUE(Highlighted(1));
+}
+
 TEST_F(OptionsMenuTest, AAndIOpenTheirWindowsInBothCases) {
   m.alphabet = CharSet{' ', '0'};
   r->dev.Key('a');
@@ -225,6 +232,7 @@ TEST_F(OptionsMenuTest, TheSpeedDialogsKeys) {
        {Plain('H'), Plain('P'), Plain('5'), Plain('x'), Plain(key::kEnter)},
        3},
       {"an extended key with the code of a digit closes unchanged", {Extended(scan::Alt('n'))}, 3},
+      {"so does one with the code of Esc", {Extended(scan::kDown), Extended(scan::Alt(']'))}, 3},
   };
   for (const Case& c : cases) {
     auto rig = test::MakeRig();

@@ -58,14 +58,43 @@ FileStatus FaultyFileSystem::AtEnd(FileHandle file, bool& atEnd) {
   return inner_.AtEnd(file, atEnd);
 }
 
-FileStatus FaultyFileSystem::GetMode(FileHandle file, unsigned& mode) {
-  if (int e = Injected(FileCall::kGetMode)) return FileStatus(e);
-  return inner_.GetMode(file, mode);
+FileStatus FaultyFileSystem::ReadAll(FileHandle file, std::vector<uint8_t>& bytes,
+                                     std::size_t limit) {
+  if (int e = Injected(FileCall::kReadAll)) return FileStatus(e);
+  return inner_.ReadAll(file, bytes, limit);
+}
+
+FileStatus FaultyFileSystem::Rewind(FileHandle file) {
+  if (int e = Injected(FileCall::kRewind)) return FileStatus(e);
+  return inner_.Rewind(file);
+}
+
+FileStatus FaultyFileSystem::WriteBytes(FileHandle file, std::span<const uint8_t> bytes) {
+  if (int e = Injected(FileCall::kWriteBytes)) {
+    (void)inner_.WriteBytes(file, bytes.first(bytes.size() / 2));
+    return FileStatus(e);
+  }
+  return inner_.WriteBytes(file, bytes);
+}
+
+FileStatus FaultyFileSystem::Truncate(FileHandle file, std::size_t length) {
+  if (int e = Injected(FileCall::kTruncate)) return FileStatus(e);
+  return inner_.Truncate(file, length);
+}
+
+FileStatus FaultyFileSystem::GetInfo(FileHandle file, FileInfo& info) {
+  if (int e = Injected(FileCall::kGetInfo)) return FileStatus(e);
+  return inner_.GetInfo(file, info);
 }
 
 FileStatus FaultyFileSystem::SetMode(FileHandle file, unsigned mode) {
   if (int e = Injected(FileCall::kSetMode)) return FileStatus(e);
   return inner_.SetMode(file, mode);
+}
+
+FileStatus FaultyFileSystem::SetOwner(FileHandle file, unsigned owner, unsigned group) {
+  if (int e = Injected(FileCall::kSetOwner)) return FileStatus(e);
+  return inner_.SetOwner(file, owner, group);
 }
 
 FileStatus FaultyFileSystem::Sync(FileHandle file) {

@@ -1,5 +1,6 @@
 // A file layer for tests and the fuzzer: it passes every call on to another layer, counts the calls
-// by kind, and makes the ones it was told to fail report an error instead of running.
+// by kind, and makes the ones it was told to fail report an error instead of running. A write of
+// bytes that is made to fail writes the first half of them first, as a disk that fills up would.
 #pragma once
 
 #include <array>
@@ -30,8 +31,13 @@ class FaultyFileSystem final : public FileSystem {
   FileStatus ReadRecord(FileHandle file, Record& record) override;
   FileStatus WriteRecord(FileHandle file, const Record& record) override;
   FileStatus AtEnd(FileHandle file, bool& atEnd) override;
-  FileStatus GetMode(FileHandle file, unsigned& mode) override;
+  FileStatus ReadAll(FileHandle file, std::vector<uint8_t>& bytes, std::size_t limit) override;
+  FileStatus Rewind(FileHandle file) override;
+  FileStatus WriteBytes(FileHandle file, std::span<const uint8_t> bytes) override;
+  FileStatus Truncate(FileHandle file, std::size_t length) override;
+  FileStatus GetInfo(FileHandle file, FileInfo& info) override;
   FileStatus SetMode(FileHandle file, unsigned mode) override;
+  FileStatus SetOwner(FileHandle file, unsigned owner, unsigned group) override;
   FileStatus Sync(FileHandle file) override;
   FileStatus Close(FileHandle file) override;
   FileStatus Rename(const std::string& from, const std::string& to) override;

@@ -6,56 +6,12 @@
 
 #include "machine/core/step_core.h"
 #include "text/cp437.h"
+#include "tools/tur/messages.h"
+#include "tools/tur/source_text.h"
 #include "tools/tur/symbols.h"
 
 namespace orv::tur {
 namespace {
-
-// One source line as code points, each with the column it stands in, so that every message can
-// point at the character a user sees in the editor.
-struct Line {
-  std::u32string chars;
-  int number = 0;
-  std::optional<int> badUtf8Column;  // the first malformed sequence, if any
-};
-
-Line DecodeLine(std::string_view text, int number) {
-  Line line;
-  line.number = number;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Utf8Step step = DecodeUtf8(text.substr(i));
-    if (step.cp == 0xFFFD && step.length == 1 && static_cast<unsigned char>(text[i]) >= 0x80 &&
-        !line.badUtf8Column) {
-      line.badUtf8Column = static_cast<int>(line.chars.size()) + 1;
-    }
-    line.chars += step.cp;
-    i += step.length;
-  }
-  return line;
-}
-
-bool IsBlank(char32_t c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool IsNameChar(char32_t c) { return IsNameStart(c) || IsDigit(c); }
-
-std::string Utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) AppendUtf8(out, c);
-  return out;
-}
-
-// A source word between double quotes, for the messages. Built by appending: GCC 12 at -O3 warns
-// falsely (-Wrestrict) about a literal put in front of a temporary string.
-std::string Quoted(std::u32string_view s) {
-  std::string out = "\"";
-  for (char32_t c : s) AppendUtf8(out, c);
-  out += '"';
-  return out;
-}
 
 std::string Lower(std::u32string_view s) {
   std::string out;
@@ -78,17 +34,24 @@ struct LabelDef {
 class Assembler {
  public:
   AsmResult Run(std::string_view source) {
-    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
-    int number = 0;
-    while (!source.empty()) {
-      const std::size_t end = std::min(source.find('\n'), source.size());
-      std::string_view text = source.substr(0, end);
-      source.remove_prefix(std::min(end + 1, source.size()));
-      if (text.ends_with('\r')) text.remove_suffix(1);
-      ParseLine(DecodeLine(text, ++number));
-    }
+    ForEachLine(source, [&](const SourceLine& line) {
+      ParseLine(line);
+      if (!stopped_) return true;
+      result_.stoppedAtLine = line.number;
+      return false;
+    });
     ResolveLabels();
     WarnAboutTargets();
+    // Labels are resolved after the lines, so their errors come last; a user reads them in the
+    // order of the text.
+    std::stable_sort(result_.errors.begin(), result_.errors.end(),
+                     [](const SourceNote& a, const SourceNote& b) {
+                       return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
+    if (result_.errors.size() > kMaxErrors) {
+      result_.errors.resize(kMaxErrors);
+      result_.stoppedAtLine = result_.errors.back().line;
+    }
     if (!result_.ok()) result_.program.clear();
     return std::move(result_);
   }
@@ -96,7 +59,7 @@ class Assembler {
  private:
   // The reading position inside one line.
   struct Cursor {
-    const Line& line;
+    const SourceLine& line;
     std::size_t pos = 0;
     bool AtEnd() const { return pos >= line.chars.size() || line.chars[pos] == '#'; }
     char32_t Peek(std::size_t ahead = 0) const {
@@ -122,12 +85,13 @@ class Assembler {
 
   void Error(int line, int column, std::string message) {
     result_.errors.push_back({line, column, std::move(message)});
+    if (result_.errors.size() >= kMaxErrors) stopped_ = true;
   }
   void Error(const Cursor& c, std::string message) {
     Error(c.line.number, c.Column(), std::move(message));
   }
 
-  void ParseLine(const Line& line) {
+  void ParseLine(const SourceLine& line) {
     if (line.badUtf8Column) {
       Error(line.number, *line.badUtf8Column, "the line is not valid UTF-8");
       return;
@@ -141,7 +105,7 @@ class Assembler {
     if (IsDigit(c.Peek())) {
       auto digits = c.Word();
       if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
-        Error(c, Quoted(digits) + " is neither an instruction number nor a word");
+        Error(c, QuotedWord(digits) + " is neither an instruction number nor a word");
         return;
       }
       statedNumber = ToNumber(digits);
@@ -171,8 +135,12 @@ class Assembler {
                 std::to_string(expected) + " was expected");
     }
     if (expected == kLoadableInstructions + 1) {
+      // No more instructions are kept: the program could never be loaded, and the rest of the
+      // text is not read.
       Error(c, "more than " + std::to_string(kLoadableInstructions) +
                    " instructions, more than the simulator's table holds");
+      stopped_ = true;
+      return;
     }
     ParseInstruction(c);
   }
@@ -228,14 +196,14 @@ class Assembler {
     }
     c.SkipBlanks();
     if (!c.AtEnd()) {
-      Error(c, "unexpected \"" + Utf8(c.Word()) + "\" after the instruction");
+      Error(c, "unexpected " + QuotedWord(c.Word()) + " after the instruction");
       return false;
     }
     return true;
   }
 
   static std::string UnknownWord(std::u32string_view raw) {
-    return "unknown word \"" + Utf8(raw) + "\" (expected left, right, write, if, goto or halt)";
+    return "unknown word " + QuotedWord(raw) + " (expected left, right, write, if, goto or halt)";
   }
 
   // A symbol is one character, or one character between single quotes: the space, "#" and the
@@ -262,7 +230,7 @@ class Assembler {
     } else {
       const auto w = c.Word();
       if (w.size() != 1) {
-        Error(c, "a symbol is a single character, not \"" + Utf8(w) + "\"");
+        Error(c, "a symbol is a single character, not " + QuotedWord(w));
         return false;
       }
       c.Take(1);
@@ -270,8 +238,8 @@ class Assembler {
     const auto byte = Cp437FromUnicode(ch);
     if (!byte || !kTypableSymbols.Has(*byte)) {
       Error(c.line.number, column,
-            "symbol \"" + Utf8(std::u32string(1, ch)) +
-                "\" is not one the editor accepts (the space to \"}\")");
+            "symbol " + QuotedWord(std::u32string(1, ch)) +
+                " is not one the editor accepts (the space to \"}\")");
       return false;
     }
     symbol = *byte;
@@ -292,7 +260,7 @@ class Assembler {
     targetPlace_ = {c.line.number, c.Column()};
     if (IsNameStart(w[0])) {
       if (!std::all_of(w.begin(), w.end(), IsNameChar)) {
-        Error(c, Quoted(w) + " is not a label name");
+        Error(c, QuotedWord(w) + " is not a label name");
         return false;
       }
       pending_.push_back({result_.program.size(), Utf8(w), c.line.number, c.Column()});
@@ -301,12 +269,12 @@ class Assembler {
     }
     const std::size_t signs = (w[0] == '-' || w[0] == '+') ? 1 : 0;
     if (w.size() == signs || !std::all_of(w.begin() + signs, w.end(), IsDigit)) {
-      Error(c, Quoted(w) + " is neither an instruction number nor a label");
+      Error(c, QuotedWord(w) + " is neither an instruction number nor a label");
       return false;
     }
     const long value = (w[0] == '-' ? -1 : 1) * ToNumber(w.substr(signs));
     if (value < 1 || value > ProgramCapacity) {
-      Error(c, "target " + Utf8(w) + " is outside 1.." + std::to_string(ProgramCapacity));
+      Error(c, "target " + Shown(Utf8(w)) + " is outside 1.." + std::to_string(ProgramCapacity));
       return false;
     }
     target = static_cast<int16_t>(value);
@@ -322,6 +290,8 @@ class Assembler {
   }
 
   void ResolveLabels() {
+    // Lines that were not read may define the labels or add instructions after them.
+    if (stopped_) return;
     const int count = static_cast<int>(result_.program.size());
     for (const PendingLabel& p : pending_) {
       const auto it = labels_.find(p.name);
@@ -353,6 +323,7 @@ class Assembler {
   }
 
   AsmResult result_;
+  bool stopped_ = false;
   std::map<std::string, LabelDef> labels_;
   std::vector<PendingLabel> pending_;
   // Where each instruction's target was written, for the warnings.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/core/program.h"
+#include "tools/tur/source_text.h"
 
 namespace orv::tur {
 
@@ -14,22 +15,18 @@ namespace orv::tur {
 // to its last slot.
 constexpr int kLoadableInstructions = ProgramCapacity;
 
-// Something the assembler could not read (an error) or could read but would not run as written
-// (a warning), at a line and column counted from 1 in characters, not bytes.
-struct SourceNote {
-  int line = 0;
-  int column = 0;
-  std::string message;  // UTF-8
-};
-
 struct AsmResult {
   std::vector<Instruction> program;  // instruction 1 first; fields a kind does not use are zero
   std::vector<SourceNote> errors;
   std::vector<SourceNote> warnings;
+  // The line where reading stopped, after kMaxErrors errors or at an instruction the table has
+  // no room for; 0 when the whole text was read.
+  int stoppedAtLine = 0;
   bool ok() const { return errors.empty(); }
 };
 
-// Reads a whole source text (UTF-8). The program is complete only when there are no errors.
+// Reads a whole source text (UTF-8). The program is complete only when there are no errors, which
+// come in the order of the text.
 AsmResult Assemble(std::string_view source);
 
 }  // namespace orv::tur

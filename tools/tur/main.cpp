@@ -1,18 +1,62 @@
 // tur: the simulator's programs on the command line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/store/posix_file_system.h"
 #include "tools/tur/tur_cli.h"
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
+
+// Ctrl-C through SIGINT. The handler only raises the flag, and it goes back to the default
+// action as soon as it has run, so that a second Ctrl-C ends tur even if the run never looks.
+class SignalInterrupt final : public orv::tur::Interrupt {
+ public:
+  void Arm() override {
+    interrupted.store(false);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    armed_ = sigaction(SIGINT, &action, &previous_) == 0;
+  }
+  void Disarm() override {
+    if (armed_) sigaction(SIGINT, &previous_, nullptr);
+    armed_ = false;
+  }
+  bool Requested() override { return interrupted.load(std::memory_order_relaxed); }
+
+ private:
+  struct sigaction previous_ {};
+  bool armed_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orv::PosixFileSystem fs;
-    return orv::tur::TurMain(args, std::cout, std::cerr, fs);
+    SignalInterrupt interrupt;
+    orv::tur::Context context{std::cin, std::cout, std::cerr, fs};
+    context.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    context.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    context.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    context.interrupt = &interrupt;
+    context.cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return orv::tur::TurMain(args, context);
   } catch (const std::exception& e) {
     std::cerr << "tur: " << e.what() << '\n';
     return orv::tur::kExitUsage;

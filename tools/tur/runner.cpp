@@ -131,15 +131,21 @@ RunResult RunTraced(const ProgramTable& program, int16_t count, MachineRun& stat
 }  // namespace
 
 struct MachineRunner::Impl {
+  // Runs `table` where it stands, which must outlive the runs.
   Impl(const ProgramTable& table, int16_t n)
-      : program(std::make_unique<ProgramTable>(table)), count(n), faulty(FirstBadJump(table, n)) {
+      : program(&table), count(n), faulty(FirstBadJump(table, n)) {
     if (count > 0 && faulty == 0) threaded.emplace(*program, count);
+  }
+  // Runs a copy of `table` of its own.
+  Impl(std::unique_ptr<ProgramTable> table, int16_t n) : Impl(*table, n) {
+    owned = std::move(table);
   }
 
   RunResult Run(MachineRun& state, const RunOptions& options);
   RunResult Watched(MachineRun& state, const RunOptions& options);
 
-  std::unique_ptr<ProgramTable> program;
+  const ProgramTable* program;
+  std::unique_ptr<ProgramTable> owned;  // what `program` points at, when the runner keeps a copy
   int16_t count;
   int16_t faulty;
   std::optional<ThreadedProgram> threaded;  // once the program has passed the check
@@ -203,7 +209,7 @@ RunResult MachineRunner::Impl::Watched(MachineRun& state, const RunOptions& opti
 }
 
 MachineRunner::MachineRunner(const ProgramTable& program, int16_t count)
-    : impl_(std::make_unique<Impl>(program, count)) {}
+    : impl_(std::make_unique<Impl>(std::make_unique<ProgramTable>(program), count)) {}
 
 MachineRunner::~MachineRunner() = default;
 
@@ -213,7 +219,9 @@ RunResult MachineRunner::Run(MachineRun& state, const RunOptions& options) {
 
 RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& state,
                      const RunOptions& options) {
-  return MachineRunner(program, count).Run(state, options);
+  // One run: the caller's table lives as long as the run does.
+  MachineRunner::Impl runner(program, count);
+  return runner.Run(state, options);
 }
 
 }  // namespace orv::tur

@@ -70,6 +70,8 @@ class MachineRunner {
 
  private:
   struct Impl;
+  // A single run translates the program where it stands, without the runner's copy.
+  friend RunResult RunMachine(const ProgramTable&, int16_t, MachineRun&, const RunOptions&);
   std::unique_ptr<Impl> impl_;
 };
 

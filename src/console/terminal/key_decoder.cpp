@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "console/terminal/key_map.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -11,23 +12,22 @@ namespace {
 
 constexpr KeyEvent kUnknownKey{0, 0};
 
-// The cursor keys by the stem terminfo gives their modified forms ("kLFT5" is Ctrl+Left), with the
-// PC's scan codes plain, with Ctrl and with Alt. Shift gives no code of its own on a PC.
+// The cursor keys by the stem terminfo names their modified forms with ("kLFT5" is Ctrl+Left).
 struct CursorKey {
   std::string_view stem;
-  uint8_t plain, ctrl, alt;
+  PcKey key;
 };
 constexpr std::array<CursorKey, 10> kCursorKeys = {{
-    {"UP", scan::kUp, scan::kCtrlUp, 152},
-    {"DN", scan::kDown, scan::kCtrlDown, 160},
-    {"LFT", scan::kLeft, scan::kCtrlLeft, 155},
-    {"RIT", scan::kRight, scan::kCtrlRight, 157},
-    {"HOM", scan::kHome, scan::kCtrlHome, scan::kAltHome},
-    {"END", scan::kEnd, scan::kCtrlEnd, 159},
-    {"PRV", scan::kPgUp, scan::kCtrlPgUp, 153},
-    {"NXT", scan::kPgDn, scan::kCtrlPgDn, 161},
-    {"IC", scan::kIns, scan::kCtrlIns, 162},
-    {"DC", scan::kDel, scan::kCtrlDel, 163},
+    {"UP", pc_key::kUp},
+    {"DN", pc_key::kDown},
+    {"LFT", pc_key::kLeft},
+    {"RIT", pc_key::kRight},
+    {"HOM", pc_key::kHome},
+    {"END", pc_key::kEnd},
+    {"PRV", pc_key::kPgUp},
+    {"NXT", pc_key::kPgDn},
+    {"IC", pc_key::kIns},
+    {"DC", pc_key::kDel},
 }};
 
 // curses' own names for keys below KEY_MAX; the shifted ones give the plain key.
@@ -35,44 +35,42 @@ struct NamedKey {
   std::string_view name;
   KeyEvent key;
 };
-constexpr std::array<NamedKey, 31> kNamedKeys = {{
-    {"KEY_UP", Extended(scan::kUp)},
-    {"KEY_DOWN", Extended(scan::kDown)},
-    {"KEY_LEFT", Extended(scan::kLeft)},
-    {"KEY_RIGHT", Extended(scan::kRight)},
-    {"KEY_HOME", Extended(scan::kHome)},
-    {"KEY_END", Extended(scan::kEnd)},
-    {"KEY_PPAGE", Extended(scan::kPgUp)},
-    {"KEY_NPAGE", Extended(scan::kPgDn)},
-    {"KEY_IC", Extended(scan::kIns)},
-    {"KEY_DC", Extended(scan::kDel)},
-    {"KEY_BTAB", Extended(scan::kShiftTab)},
-    {"KEY_BACKSPACE", Plain(key::kBackspace)},
-    {"KEY_ENTER", Plain(key::kEnter)},
+constexpr std::array<NamedKey, 29> kNamedKeys = {{
+    {"KEY_UP", pc_key::kUp.plain},
+    {"KEY_DOWN", pc_key::kDown.plain},
+    {"KEY_LEFT", pc_key::kLeft.plain},
+    {"KEY_RIGHT", pc_key::kRight.plain},
+    {"KEY_HOME", pc_key::kHome.plain},
+    {"KEY_END", pc_key::kEnd.plain},
+    {"KEY_PPAGE", pc_key::kPgUp.plain},
+    {"KEY_NPAGE", pc_key::kPgDn.plain},
+    {"KEY_IC", pc_key::kIns.plain},
+    {"KEY_DC", pc_key::kDel.plain},
+    {"KEY_BTAB", pc_key::kTab.shift},
+    {"KEY_BACKSPACE", pc_key::kBackspace.plain},
+    {"KEY_ENTER", pc_key::kEnter.plain},
     // The keypad's corners, and the names some terminals give Home and End.
-    {"KEY_A1", Extended(scan::kHome)},
-    {"KEY_A3", Extended(scan::kPgUp)},
-    {"KEY_C1", Extended(scan::kEnd)},
-    {"KEY_C3", Extended(scan::kPgDn)},
-    {"KEY_FIND", Extended(scan::kHome)},
-    {"KEY_SELECT", Extended(scan::kEnd)},
-    {"KEY_SLEFT", Extended(scan::kLeft)},
-    {"KEY_SRIGHT", Extended(scan::kRight)},
-    {"KEY_SHOME", Extended(scan::kHome)},
-    {"KEY_SEND", Extended(scan::kEnd)},
-    {"KEY_SPREVIOUS", Extended(scan::kPgUp)},
-    {"KEY_SNEXT", Extended(scan::kPgDn)},
-    {"KEY_SIC", Extended(scan::kIns)},
-    {"KEY_SDC", Extended(scan::kDel)},
-    {"KEY_SR", Extended(scan::kUp)},
-    {"KEY_SF", Extended(scan::kDown)},
-    {"kUP", Extended(scan::kUp)},
-    {"kDN", Extended(scan::kDown)},
+    {"KEY_A1", pc_key::kHome.plain},
+    {"KEY_A3", pc_key::kPgUp.plain},
+    {"KEY_C1", pc_key::kEnd.plain},
+    {"KEY_C3", pc_key::kPgDn.plain},
+    {"KEY_FIND", pc_key::kHome.plain},
+    {"KEY_SELECT", pc_key::kEnd.plain},
+    {"KEY_SLEFT", pc_key::kLeft.shift},
+    {"KEY_SRIGHT", pc_key::kRight.shift},
+    {"KEY_SHOME", pc_key::kHome.shift},
+    {"KEY_SEND", pc_key::kEnd.shift},
+    {"KEY_SPREVIOUS", pc_key::kPgUp.shift},
+    {"KEY_SNEXT", pc_key::kPgDn.shift},
+    {"KEY_SIC", pc_key::kIns.shift},
+    {"KEY_SDC", pc_key::kDel.shift},
+    {"KEY_SR", pc_key::kUp.shift},
+    {"KEY_SF", pc_key::kDown.shift},
 }};
 
-// "KEY_F(n)": terminfo numbers the modified function keys on: 13..24 Shift, 25..36 Ctrl,
-// 37..48 Ctrl+Shift, 49..60 Alt, 61..63 Alt+Shift. The PC has no Ctrl+Shift or Alt+Shift codes;
-// those give the Ctrl and Alt keys.
+// "KEY_F(n)": terminfo numbers the modified function keys on, as xterm's entry does: 13..24
+// Shift, 25..36 Ctrl, 37..48 Ctrl+Shift, 49..60 Alt, 61..63 Alt+Shift. (rxvt's entry numbers them
+// otherwise; the key map knows its sequences, so its keys never come here by number.)
 KeyEvent FunctionKey(std::string_view name) {
   constexpr std::string_view kPrefix = "KEY_F(";
   if (!name.starts_with(kPrefix) || !name.ends_with(")")) return kUnknownKey;
@@ -82,31 +80,24 @@ KeyEvent FunctionKey(std::string_view name) {
   if (ec != std::errc{} || end != digits.data() + digits.size() || n < 1 || n > 63) {
     return kUnknownKey;
   }
-  const int base = (n - 1) % 12 + 1;
-  switch ((n - 1) / 12) {
-    case 0: return Extended(scan::F(base));
-    case 1: return Extended(scan::ShiftF(base));
-    case 2:
-    case 3: return Extended(scan::CtrlF(base));
-    case 4:
-    case 5: return Extended(scan::AltF(base));
-    default: return kUnknownKey;
-  }
+  using namespace modifier;
+  constexpr std::array<uint8_t, 6> kBlocks = {kNone,          kShift, kCtrl,
+                                              kCtrl | kShift, kAlt,   kAlt | kShift};
+  return pc_key::F((n - 1) % 12 + 1).With(kBlocks[static_cast<std::size_t>((n - 1) / 12)]);
 }
 
-// "kLFT5" and its kind: the stem of a cursor key and the xterm modifier digit, 2 Shift, 3 Alt,
-// 4 Shift+Alt, 5 Ctrl, 6 Shift+Ctrl, 7 Alt+Ctrl, 8 all three. Ctrl wins over Alt.
+// "kLFT5" and its kind: the stem of a cursor key and the xterm modifier parameter; the stem alone
+// ("kLFT") is the key with Shift.
 KeyEvent ModifiedCursorKey(std::string_view name) {
   if (name.size() < 3 || name[0] != 'k') return kUnknownKey;
-  const char digit = name.back();
-  if (digit < '2' || digit > '8') return kUnknownKey;
-  const std::string_view stem = name.substr(1, name.size() - 2);
-  const int modifiers = digit - '1';
+  std::string_view stem = name.substr(1);
+  uint8_t modifiers = modifier::kShift;
+  if (const auto m = XtermModifiers(stem.back())) {
+    modifiers = *m;
+    stem.remove_suffix(1);
+  }
   for (const CursorKey& k : kCursorKeys) {
-    if (k.stem != stem) continue;
-    if (modifiers & 4) return Extended(k.ctrl);
-    if (modifiers & 2) return Extended(k.alt);
-    return Extended(k.plain);
+    if (k.stem == stem) return k.key.With(modifiers);
   }
   return kUnknownKey;
 }
@@ -137,10 +128,9 @@ std::size_t DecodeEscape(std::span<const TermInput> burst, std::size_t i,
   const char32_t c = burst[next].ch;
   // Esc Esc in front of a cursor key is how some terminals send Alt with it.
   if (c == key::kEsc && next + 1 < burst.size() && burst[next + 1].isKey) {
-    const KeyEvent k = KeyFromName(burst[next + 1].name);
     for (const CursorKey& ck : kCursorKeys) {
-      if (k == Extended(ck.plain)) {
-        out.push_back(Extended(ck.alt));
+      if (burst[next + 1].key == ck.key.plain) {
+        out.push_back(ck.key.alt);
         return next + 2;
       }
     }
@@ -187,7 +177,7 @@ void DecodeBurst(std::span<const TermInput> burst, std::deque<KeyEvent>& out) {
   while (i < burst.size()) {
     const TermInput& in = burst[i];
     if (in.isKey) {
-      out.push_back(KeyFromName(in.name));
+      out.push_back(in.key);
       ++i;
     } else if (in.ch == key::kEsc) {
       i = DecodeEscape(burst, i, out);

@@ -1,11 +1,11 @@
-// Terminal input to PC keys. curses reads the terminal and recognises the function keys its
-// terminal description knows; what comes out of it is turned here into the character and scan
-// codes a PC keyboard gives, so the rest of the program never learns it is not on a PC.
+// Terminal input to PC keys. curses reads the terminal and recognises the function keys it knows
+// (from the terminal's entry and from the key map); what comes out of it is turned here into the
+// character and scan codes a PC keyboard gives, so the rest of the program never learns it is not
+// on a PC.
 #pragma once
 
 #include <deque>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "console/pc_keys.h"
@@ -13,18 +13,19 @@
 namespace orv {
 
 // One thing the terminal gave: a character (already decoded from UTF-8), or a function key that
-// curses recognised, named as keyname() names it ("KEY_LEFT", "KEY_F(13)", "kLFT5").
+// curses recognised, already turned into its PC key.
 struct TermInput {
   bool isKey = false;
   char32_t ch = 0;
-  std::string name;
+  KeyEvent key;
 
   static TermInput Char(char32_t c) { return {false, c, {}}; }
-  static TermInput Key(std::string_view keyName) { return {true, 0, std::string(keyName)}; }
+  static TermInput Key(KeyEvent k) { return {true, 0, k}; }
 };
 
-// The key that a function key's name stands for; KeyEvent{0, 0} (a key no reader accepts) for a
-// name it does not know.
+// The key that a function key stands for, by the name keyname() gives it ("KEY_LEFT",
+// "KEY_F(13)", "kLFT5"): for the keys the terminal's entry defines that the key map does not list.
+// KeyEvent{0, 0} (a key no reader accepts) for a name it does not know.
 KeyEvent KeyFromName(std::string_view name);
 
 // The key that one character stands for: CP437 for letters beyond ASCII, the PC's control codes

@@ -13,8 +13,18 @@ namespace orv::terminal_guard {
 
 namespace {
 
-constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV,
-                                              SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+// Every signal whose default action ends the process, SIGKILL aside, which nobody can catch; the
+// real-time signals, which end it too, are added at run time.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // A signal handler can reach nothing but statics, so what it needs lives here, fixed in size and
 // written before the handlers can run.
@@ -30,6 +40,8 @@ struct State {
   volatile sig_atomic_t armed = 0;
   std::terminate_handler previousTerminate = nullptr;
   bool installed = false;
+  SignalHook beforeRestore = nullptr;
+  SignalHook afterRestore = nullptr;
 };
 State state;
 
@@ -43,10 +55,26 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 }
 
 void OnFatalSignal(int sig) {
+  RunSignalHooks(sig, true);
   RestoreNow();
-  // The handler was installed to reset itself, so this ends the process as the signal would have.
+  RunSignalHooks(sig, false);
+  // The handler was installed to reset itself, so this ends the process as the signal would have,
+  // and whoever waits for it learns which signal it was.
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+void Catch(int sig) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;  // e.g. nohup
+  struct sigaction sa {};
+  sa.sa_handler = OnFatalSignal;
+  // Nothing else interrupts the way out; the signal itself stays open, so that raising it again
+  // with the default action ends the process at once.
+  sigfillset(&sa.sa_mask);
+  sigdelset(&sa.sa_mask, sig);
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigaction(sig, &sa, nullptr);
 }
 
 void OnTerminate() {
@@ -67,15 +95,8 @@ void Install(int inFd, int outFd) {
   state.armed = 1;
   if (state.installed) return;
   state.installed = true;
-  for (int sig : kFatalSignals) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // e.g. nohup
-    struct sigaction sa {};
-    sa.sa_handler = OnFatalSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigaction(sig, &sa, nullptr);
-  }
+  for (int sig : kEndingSignals) Catch(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig);
   state.previousTerminate = std::set_terminate(OnTerminate);
   std::atexit(AtExit);
 }
@@ -86,6 +107,15 @@ void SetResetString(std::string_view bytes) {
   std::copy_n(bytes.data(), n, state.reset[next].data());
   state.resetLength[next] = n;
   state.current = next;
+}
+
+void SetSignalHooks(SignalHook beforeRestore, SignalHook afterRestore) {
+  state.beforeRestore = beforeRestore;
+  state.afterRestore = afterRestore;
+}
+
+void RunSignalHooks(int sig, bool beforeRestore) {
+  if (const SignalHook hook = beforeRestore ? state.beforeRestore : state.afterRestore) hook(sig);
 }
 
 void Disarm() { state.armed = 0; }

@@ -6,10 +6,22 @@
 
 namespace orv::terminal_guard {
 
-// Saves the terminal's modes and catches TERM, INT, QUIT, HUP, SEGV, BUS, FPE, ILL and ABRT
+// Saves the terminal's modes and catches every signal whose default action ends the process
 // (those not ignored), uncaught exceptions and exit(). Called before curses changes anything,
-// so even a signal while curses starts up finds the modes to put back.
+// so even a signal while curses starts up finds the modes to put back. A signal then ends the
+// process as it would have without the guard, once the terminal is back.
 void Install(int inFd, int outFd);
+
+// What the program does when a signal is about to end it: `beforeRestore` runs first, with the
+// terminal still as the program had it (the place for work that must not wait on a terminal that
+// may be gone), `afterRestore` once the terminal is given back (the place for a word on standard
+// error). Each gets the signal's number; either may be null. Both run inside the signal handler,
+// so they may do only what a handler may.
+using SignalHook = void (*)(int sig);
+void SetSignalHooks(SignalHook beforeRestore, SignalHook afterRestore);
+// Runs one of the hooks (before the terminal is given back, or after) for an ending that a signal
+// would have brought and that came some other way.
+void RunSignalHooks(int sig, bool beforeRestore);
 
 // The bytes that put the terminal's display back (attributes, cursor, keypad, alternate screen),
 // worked out once curses knows the terminal.

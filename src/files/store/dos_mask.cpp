@@ -26,17 +26,18 @@ std::vector<char32_t> FoldedCodePoints(std::string_view s) {
   return out;
 }
 
-// The classic wildcard walk: on a mismatch, let the last "*" take one more character.
+// The classic wildcard walk: on a mismatch, let the last "*" take one more character. A "*" of the
+// pattern is a wildcard whatever the name holds there, a "*" of the name included.
 bool Matches(const std::vector<char32_t>& p, const std::vector<char32_t>& n) {
   std::size_t pi = 0, ni = 0;
   std::size_t starP = std::string::npos, starN = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
+    if (pi < p.size() && p[pi] == '*') {
       starP = pi++;
       starN = ni;
+    } else if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
     } else if (starP != std::string::npos) {
       pi = starP + 1;
       ni = ++starN;

@@ -1,8 +1,9 @@
 // The file services the program needs, as one thin layer: open, create, read and write whole
 // 4-byte records, end of file, close, the pieces of a safe save (a temporary file beside the
-// target, flush to disk, rename, permission bits, remove) and a directory search with a mask. Every
-// call reports an error result; nothing above this layer touches the platform's files directly, so
-// tests and the fuzzer can put any failure in its way.
+// target, flush to disk, rename, permission bits and ownership, remove; for a file that cannot be
+// replaced, reading it whole and writing it over in place) and a directory search with a mask.
+// Every call reports an error result; nothing above this layer touches the platform's files
+// directly, so tests and the fuzzer can put any failure in its way.
 //
 // Paths are the platform's own (UTF-8); the callers convert the program's CP437 texts first.
 #pragma once
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,14 @@ struct FindState {
   std::size_t next = 0;
 };
 
+// What a save needs to know of an existing file to decide whether a new file may take its place.
+struct FileInfo {
+  unsigned mode = 0;   // the permission bits
+  unsigned links = 1;  // how many names the file has
+  unsigned owner = 0;
+  unsigned group = 0;
+};
+
 // The calls, by name, so a test can pick the one to fail.
 enum class FileCall {
   kOpenRead,
@@ -48,8 +58,13 @@ enum class FileCall {
   kReadRecord,
   kWriteRecord,
   kAtEnd,
-  kGetMode,
+  kGetInfo,
   kSetMode,
+  kSetOwner,
+  kReadAll,
+  kRewind,
+  kWriteBytes,
+  kTruncate,
   kSync,
   kClose,
   kRename,
@@ -78,11 +93,24 @@ class FileSystem {
   // One whole record; a file that ends inside the record is an error.
   virtual FileStatus ReadRecord(FileHandle file, Record& record) = 0;
   virtual FileStatus WriteRecord(FileHandle file, const Record& record) = 0;
+  // Whether the file has no byte left to read. Judged by reading, not by the size the file
+  // reports, which is 0 for many files that have content (/proc) and too much for others (/sys).
   virtual FileStatus AtEnd(FileHandle file, bool& atEnd) = 0;
 
-  // The permission bits of an open file.
-  virtual FileStatus GetMode(FileHandle file, unsigned& mode) = 0;
+  // Every byte of an open file, from its first to its real end, whatever size it reports; an
+  // error (EFBIG) when it holds more than `limit` bytes. The position of the file stays.
+  virtual FileStatus ReadAll(FileHandle file, std::vector<uint8_t>& bytes, std::size_t limit) = 0;
+  // The next read or write starts at the first byte.
+  virtual FileStatus Rewind(FileHandle file) = 0;
+  virtual FileStatus WriteBytes(FileHandle file, std::span<const uint8_t> bytes) = 0;
+  // Cuts the file, or fills it with zeros, to `length` bytes.
+  virtual FileStatus Truncate(FileHandle file, std::size_t length) = 0;
+
+  // The permission bits, link count, owner and group of an open file.
+  virtual FileStatus GetInfo(FileHandle file, FileInfo& info) = 0;
   virtual FileStatus SetMode(FileHandle file, unsigned mode) = 0;
+  // Fails where the process may not give the file that owner and group.
+  virtual FileStatus SetOwner(FileHandle file, unsigned owner, unsigned group) = 0;
   // Everything written so far is on the disk.
   virtual FileStatus Sync(FileHandle file) = 0;
   virtual FileStatus Close(FileHandle file) = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -100,9 +101,47 @@ FileStatus PosixFileSystem::ReadRecord(FileHandle file, Record& record) {
 }
 
 FileStatus PosixFileSystem::WriteRecord(FileHandle file, const Record& record) {
+  return WriteBytes(file, record);
+}
+
+FileStatus PosixFileSystem::AtEnd(FileHandle file, bool& atEnd) {
+  const off_t at = ::lseek(file, 0, SEEK_CUR);
+  if (at < 0) return Errno();
+  // One byte more, read where the file stands without moving it: the only sure word on its end.
+  uint8_t next = 0;
+  for (;;) {
+    const ssize_t n = ::pread(file, &next, 1, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Errno();
+    atEnd = n == 0;
+    return {};
+  }
+}
+
+FileStatus PosixFileSystem::ReadAll(FileHandle file, std::vector<uint8_t>& bytes,
+                                    std::size_t limit) {
+  bytes.clear();
+  std::array<uint8_t, 64 * 1024> chunk{};
+  for (;;) {
+    const auto at = static_cast<off_t>(bytes.size());
+    const ssize_t n = ::pread(file, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Errno();
+    if (n == 0) return {};
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) return FileStatus(EFBIG);
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
+  }
+}
+
+FileStatus PosixFileSystem::Rewind(FileHandle file) {
+  if (::lseek(file, 0, SEEK_SET) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::WriteBytes(FileHandle file, std::span<const uint8_t> bytes) {
   std::size_t put = 0;
-  while (put < record.size()) {
-    const ssize_t n = ::write(file, record.data() + put, record.size() - put);
+  while (put < bytes.size()) {
+    const ssize_t n = ::write(file, bytes.data() + put, bytes.size() - put);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Errno();
     put += static_cast<std::size_t>(n);
@@ -110,24 +149,30 @@ FileStatus PosixFileSystem::WriteRecord(FileHandle file, const Record& record) {
   return {};
 }
 
-FileStatus PosixFileSystem::AtEnd(FileHandle file, bool& atEnd) {
-  struct stat st {};
-  if (::fstat(file, &st) != 0) return Errno();
-  const off_t at = ::lseek(file, 0, SEEK_CUR);
-  if (at < 0) return Errno();
-  atEnd = at >= st.st_size;
-  return {};
+FileStatus PosixFileSystem::Truncate(FileHandle file, std::size_t length) {
+  for (;;) {
+    if (::ftruncate(file, static_cast<off_t>(length)) == 0) return {};
+    if (errno != EINTR) return Errno();
+  }
 }
 
-FileStatus PosixFileSystem::GetMode(FileHandle file, unsigned& mode) {
+FileStatus PosixFileSystem::GetInfo(FileHandle file, FileInfo& info) {
   struct stat st {};
   if (::fstat(file, &st) != 0) return Errno();
-  mode = st.st_mode & 07777;
+  info.mode = st.st_mode & 07777;
+  info.links = static_cast<unsigned>(st.st_nlink);
+  info.owner = st.st_uid;
+  info.group = st.st_gid;
   return {};
 }
 
 FileStatus PosixFileSystem::SetMode(FileHandle file, unsigned mode) {
   if (::fchmod(file, static_cast<mode_t>(mode)) != 0) return Errno();
+  return {};
+}
+
+FileStatus PosixFileSystem::SetOwner(FileHandle file, unsigned owner, unsigned group) {
+  if (::fchown(file, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) return Errno();
   return {};
 }
 

@@ -14,8 +14,13 @@ class PosixFileSystem final : public FileSystem {
   FileStatus ReadRecord(FileHandle file, Record& record) override;
   FileStatus WriteRecord(FileHandle file, const Record& record) override;
   FileStatus AtEnd(FileHandle file, bool& atEnd) override;
-  FileStatus GetMode(FileHandle file, unsigned& mode) override;
+  FileStatus ReadAll(FileHandle file, std::vector<uint8_t>& bytes, std::size_t limit) override;
+  FileStatus Rewind(FileHandle file) override;
+  FileStatus WriteBytes(FileHandle file, std::span<const uint8_t> bytes) override;
+  FileStatus Truncate(FileHandle file, std::size_t length) override;
+  FileStatus GetInfo(FileHandle file, FileInfo& info) override;
   FileStatus SetMode(FileHandle file, unsigned mode) override;
+  FileStatus SetOwner(FileHandle file, unsigned owner, unsigned group) override;
   FileStatus Sync(FileHandle file) override;
   FileStatus Close(FileHandle file) override;
   FileStatus Rename(const std::string& from, const std::string& to) override;

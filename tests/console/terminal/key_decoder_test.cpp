@@ -15,7 +15,8 @@ struct BurstCase {
 
 void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
 
-TermInput K(const char* name) { return TermInput::Key(name); }
+// A function key curses recognised, by the name keyname() gives it.
+TermInput K(const char* name) { return TermInput::Key(KeyFromName(name)); }
 TermInput C(char32_t ch) { return TermInput::Char(ch); }
 std::vector<TermInput> Chars(std::u32string_view s) {
   std::vector<TermInput> out;

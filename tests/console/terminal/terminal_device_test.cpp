@@ -45,6 +45,7 @@ class PtyTerminal {
     static const VTermScreenCallbacks kCallbacks = [] {
       VTermScreenCallbacks cb{};
       cb.settermprop = &PtyTerminal::OnTermProp;
+      cb.bell = &PtyTerminal::OnBell;
       return cb;
     }();
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
@@ -136,8 +137,23 @@ class PtyTerminal {
   }
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
+  // Times the bell rang, as far as the last Sync.
+  int bells() const { return bells_; }
+  // Waits until the device could read `bytes` typed bytes at once.
+  bool WaitForInput(int bytes) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (InputPending() < bytes) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
 
  private:
+  static int OnBell(void* user) {
+    ++static_cast<PtyTerminal*>(user)->bells_;
+    return 1;
+  }
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<PtyTerminal*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
@@ -164,6 +180,7 @@ class PtyTerminal {
   VTermScreen* screen_ = nullptr;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  int bells_ = 0;
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -300,16 +317,17 @@ struct TypedCase {
   const char* name;
   std::string bytes;
   std::vector<KeyEvent> keys;
+  const char* term = "xterm-256color";
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 
 class TypedKeysTest : public testing::TestWithParam<TypedCase> {};
 
-// xterm's sequences, the ones its terminfo entry lists and the ones the device adds.
+// Each terminal's sequences, the ones its terminfo entry lists and the ones the device adds.
 TEST_P(TypedKeysTest, ReachTheProgramAsPcKeys) {
   const TypedCase& c = GetParam();
-  PtyTerminal t("xterm-256color");
+  PtyTerminal t(c.term);
   ASSERT_TRUE(t.device()) << t.error();
   Console con(*t.device());
   t.Type(c.bytes);
@@ -357,7 +375,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[99~\x1b[1;9A\r",
                   {KeyEvent{}, KeyEvent{}, kEnter}},
         TypedCase{"EscThenEnter", "\x1b\r", {Plain(key::kEsc), kEnter}},
-        TypedCase{"EscAlone", "\x1b", {Plain(key::kEsc)}}),
+        TypedCase{"EscAlone", "\x1b", {Plain(key::kEsc)}},
+        // An Esc in front of a key sequence is Alt with that key, so two Escs wait a moment for
+        // one; then they are two.
+        TypedCase{"EscEscIsTwoEscs", "\x1b\x1b", {Plain(key::kEsc), Plain(key::kEsc)}},
+        // rxvt's own forms: arrows with Shift and Ctrl, the final byte for the modifiers, Alt as
+        // an Esc in front, Shift+F3 as F13, Ctrl+F1.
+        TypedCase{"RxvtCursorKeys",
+                  "\x1b[d\x1bOd\x1b[7^\x1b[8@\x1b[5$\x1b\x1b[D\x1b[3^",
+                  {Extended(75), Extended(115), Extended(119), Extended(117), Extended(73),
+                   Extended(155), Extended(147)},
+                  "rxvt-unicode-256color"},
+        TypedCase{"RxvtFunctionKeys",
+                  "\x1b[11~\x1b[25~\x1b[11^\x1b[23$\x1b[24@\x1b\x1b[12~",
+                  {Extended(59), Extended(86), Extended(94), Extended(135), Extended(138),
+                   Extended(105)},
+                  "rxvt-unicode-256color"},
+        // The application-mode Left, which rxvt's entry calls Ctrl+Shift+Left.
+        TypedCase{"RxvtApplicationModeArrowIsTheArrow", "\x1bOD\x1bOA", {Extended(75), Extended(72)},
+                  "rxvt"},
+        // rxvt's sequences where TERM says xterm, as users of rxvt often set it.
+        TypedCase{"RxvtSequencesUnderAnotherName", "\x1b[7^\x1b[d\x1bOc", {Extended(119),
+                  Extended(75), Extended(116)}},
+        // A key only the entry knows, by curses' name for it: the Linux console's Shift+Tab.
+        TypedCase{"LinuxShiftTab", "\x1b\t\x1b[[A", {Extended(15), Extended(59)}, "linux"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
@@ -375,6 +416,31 @@ TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
   t.Type("xy");
   t.device()->Delay(30);
   EXPECT_EQ(con.ReadKey(), 'x');
+  EXPECT_EQ(con.ReadKey(), 'y');
+}
+
+// A paste reaches a program that reads it whole; a program that stops to beep or pause finds
+// only the keyboard buffer's 15 keys waiting, and the next key typed comes right behind them.
+TEST(TerminalDeviceTest, KeysBeyondTheKeyboardBufferAreLostWhileTheProgramIsBusy) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  const std::string name(40, 'n');
+  t.Type(name);
+  ASSERT_TRUE(t.WaitForInput(40));
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(con.ReadKey(), 'n') << i;
+  EXPECT_FALSE(con.KeyPressed());
+
+  t.Type(std::string(1000, 'x'));
+  ASSERT_TRUE(t.WaitForInput(1000));
+  EXPECT_EQ(con.ReadKey(), 'x');
+  t.Sync();
+  const int bells = t.bells();
+  t.device()->Delay(1);
+  t.Sync();
+  EXPECT_EQ(t.bells(), bells + 1) << "one short beep for the keys lost";
+  t.Type("y");
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(con.ReadKey(), 'x') << i;
   EXPECT_EQ(con.ReadKey(), 'y');
 }
 
@@ -420,6 +486,72 @@ TEST(TerminalDeviceTest, ShowsANoticeWhileTooSmallAndThePageAgainAfter) {
   EXPECT_EQ(t.Row(26, 100), std::string(100, ' '));
   EXPECT_EQ(Index(t.Cell(81, 1).bg), -1) << "outside the page the terminal keeps its colours";
   EXPECT_FALSE(con.KeyPressed());
+}
+
+// Ctrl-L, as in curses programs: whatever the terminal shows now (another program may have
+// written over it), the whole page is drawn again; the key still goes to the program.
+TEST(TerminalDeviceTest, CtrlLDrawsTheWholePageAgainAndIsStillAKey) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  Fill(con, 0x70, "top left");
+  WriteAt(con, 1, 25, "bottom row");
+  con.SetCursorVisible(false);
+  t.device()->Present();
+  t.Sync();
+
+  const std::string scribble = "\x1b[0m\x1b[H\x1b[2Jwritten over";
+  ASSERT_EQ(write(t.slave(), scribble.data(), scribble.size()),
+            static_cast<ssize_t>(scribble.size()));
+  t.Sync();
+  ASSERT_EQ(t.Row(1).substr(0, 12), "written over");
+  // Any other key leaves the terminal as it is: the device believes it shows the page.
+  t.Type("x");
+  EXPECT_EQ(t.device()->ReadKey(), Plain('x'));
+  t.Sync();
+  EXPECT_EQ(t.Row(1).substr(0, 12), "written over");
+
+  t.Type("\x0c");
+  EXPECT_EQ(t.device()->ReadKey(), Plain(key::Ctrl('L')));
+  t.Sync();
+  EXPECT_EQ(t.Row(1), "top left" + std::string(72, ' '));
+  EXPECT_EQ(t.Row(25), "bottom row" + std::string(70, ' '));
+  EXPECT_EQ(Index(t.Cell(40, 12).bg), 7);
+  EXPECT_FALSE(t.cursorVisible());
+}
+
+// A VT100 has no way to hide the cursor: where the design hides it, it waits in the page's
+// bottom right corner instead of where the last text was written.
+TEST(TerminalDeviceTest, ACursorThatCannotBeHiddenIsParkedInTheCorner) {
+  for (const char* term : {"vt100", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    PtyTerminal t(term);
+    ASSERT_TRUE(t.device()) << t.error();
+    Console con(*t.device());
+    Fill(con, 0x70);
+    con.SetCursorVisible(false);
+    t.device()->Present();
+    t.Sync();
+    // As the editor leaves the listing: the last text written is in the middle of the page.
+    WriteAt(con, 3, 4, "left");
+    t.device()->Present();
+    t.Sync();
+    const bool canHide = std::string_view(term) != "vt100";
+    EXPECT_EQ(t.cursorVisible(), !canHide);
+    if (!canHide) {
+      EXPECT_EQ(t.Cursor().row, 24);
+      EXPECT_EQ(t.Cursor().col, 79);
+    }
+
+    // Shown again, it stands where the program put it.
+    con.GoTo(10, 5);
+    con.SetCursorVisible(true);
+    t.device()->Present();
+    t.Sync();
+    EXPECT_TRUE(t.cursorVisible());
+    EXPECT_EQ(t.Cursor().row, 4);
+    EXPECT_EQ(t.Cursor().col, 9);
+  }
 }
 
 TEST(TerminalDeviceTest, GivesTheTerminalBack) {

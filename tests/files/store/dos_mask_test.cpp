@@ -33,6 +33,15 @@ TEST(MaskMatchesTest, WildcardsAndCase) {
       {"ñ*.tur", "Ñandú.TUR", true},
       {"prog.tur", "prog.tur", true},
       {"", "prog.tur", false},
+      // A "*" of the mask matches whatever the name holds, a "*" of its own included.
+      {"*", "*a", true},
+      {"*.*", "*x.tur", true},
+      {"*.*", "*", true},
+      {"a*", "a**", true},
+      {"a*", "a*b", true},
+      {"*.tur", "**.tur", true},
+      {"?*", "*", true},
+      {"a*b", "a*c", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MaskMatches(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;

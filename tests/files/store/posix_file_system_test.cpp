@@ -34,6 +34,13 @@ TEST_F(PosixFileSystemTest, FindListsOrdinaryMatchingFilesInNameOrder) {
   EXPECT_EQ(Find(dir / "?.*"), (std::vector<std::string>{"A.TUR", "b.tur", "c.txt"}));
 }
 
+TEST_F(PosixFileSystemTest, FindListsNamesThatHoldAStar) {
+  for (const char* n : {"*x.tur", "a*", "a**b", "plain"}) dir.Write(n, {});
+  EXPECT_EQ(Find(dir / "*"), (std::vector<std::string>{"*x.tur", "a*", "a**b", "plain"}));
+  EXPECT_EQ(Find(dir / "*.*"), (std::vector<std::string>{"*x.tur", "a*", "a**b", "plain"}));
+  EXPECT_EQ(Find(dir / "a*"), (std::vector<std::string>{"a*", "a**b"}));
+}
+
 TEST_F(PosixFileSystemTest, FindFindsNothingForAnEmptyMaskADirectoryOrAMissingDirectory) {
   std::filesystem::create_directory(dir.path() / "sub");
   for (const std::string& mask :
@@ -73,17 +80,51 @@ TEST_F(PosixFileSystemTest, ReadsWholeRecordsToTheEnd) {
   EXPECT_TRUE(fs.Close(f).ok());
 }
 
+TEST_F(PosixFileSystemTest, FileThatReportsNoSizeIsReadToItsRealEnd) {
+  FileHandle f = kNoFile;
+  ASSERT_TRUE(fs.OpenRead("/proc/self/auxv", f).ok());  // a size of 0, and content
+  bool atEnd = true;
+  ASSERT_TRUE(fs.AtEnd(f, atEnd).ok());
+  EXPECT_FALSE(atEnd);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(fs.ReadAll(f, bytes, 1 << 20).ok());
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.size() % 8, 0u);
+  EXPECT_TRUE(fs.Close(f).ok());
+}
+
+TEST_F(PosixFileSystemTest, RewritesAFileInPlaceAndReadsItWhole) {
+  dir.Write("x.tur", {1, 2, 3, 4, 5, 6});
+  FileHandle f = kNoFile;
+  ASSERT_TRUE(fs.OpenReadWrite(dir / "x.tur", f).ok());
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(fs.ReadAll(f, bytes, 5).error(), EFBIG);
+  ASSERT_TRUE(fs.ReadAll(f, bytes, 6).ok());
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(fs.WriteRecord(f, {9, 9, 9, 9}).ok()) << "the read left the position at the start";
+  ASSERT_TRUE(fs.Rewind(f).ok());
+  const uint8_t two[] = {7, 7};
+  ASSERT_TRUE(fs.WriteBytes(f, two).ok());
+  ASSERT_TRUE(fs.Truncate(f, 3).ok());
+  FileInfo info;
+  ASSERT_TRUE(fs.GetInfo(f, info).ok());
+  EXPECT_TRUE(fs.SetOwner(f, info.owner, info.group).ok()) << "a file may keep its own owner";
+  EXPECT_EQ(info.links, 1u);
+  ASSERT_TRUE(fs.Close(f).ok());
+  EXPECT_EQ(dir.Read("x.tur"), (std::vector<uint8_t>{7, 7, 9}));
+}
+
 TEST_F(PosixFileSystemTest, TempFileIsHiddenBesideTheTargetWithTheUsualMode) {
   FileHandle f = kNoFile;
   std::string temp;
   ASSERT_TRUE(fs.CreateTemp(dir / "prog.tur", f, temp).ok());
   EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path());
   EXPECT_EQ(std::filesystem::path(temp).filename().string()[0], '.');
-  unsigned mode = 0;
-  ASSERT_TRUE(fs.GetMode(f, mode).ok());
+  FileInfo info;
+  ASSERT_TRUE(fs.GetInfo(f, info).ok());
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  EXPECT_EQ(mode, 0666u & ~mask);
+  EXPECT_EQ(info.mode, 0666u & ~mask);
   ASSERT_TRUE(fs.WriteRecord(f, {9, 8, 7, 6}).ok());
   ASSERT_TRUE(fs.Sync(f).ok());
   ASSERT_TRUE(fs.Close(f).ok());

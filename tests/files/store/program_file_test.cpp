@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "files/file_rig.h"
@@ -146,7 +148,7 @@ TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
   for (Record r : {Record{OpGoto, 'q', 3, 0}, Record{OpGoto, 0, 0xB7, 0x0B} /* 2999 */,
                    Record{OpWrite, 'a', 77, 0}, Record{OpIf, 'b', 1, 0}, Record{OpLeft, 'c', 5, 0},
                    Record{9, 'd', 4, 0}})
-    file.insert(file.end(), r.begin(), r.end());
+    for (uint8_t b : r) file.push_back(b);  // not insert(): GCC 12 in Release sees an overflow
   dir.Write("a.tur", file);
   for (int i = 1; i <= 10; ++i) (*work)[i] = {OpHalt, 'h', static_cast<int16_t>(i)};
   ASSERT_EQ(Read("a.tur", LoadMode::kAppend, 10), LoadOutcome::kLoaded);
@@ -181,7 +183,7 @@ TEST_F(ProgramFileTest, FailedSaveKeepsTheOldFile) {
   const Case cases[] = {
       {FileCall::kWriteRecord, 0}, {FileCall::kWriteRecord, 50}, {FileCall::kSetMode, 0},
       {FileCall::kSync, 0},        {FileCall::kClose, 1},        {FileCall::kRename, 0},
-      {FileCall::kGetMode, 0},
+      {FileCall::kGetInfo, 0},
   };
   const auto old = Records(3, {OpLeft, 'o', 1, 2});
   count = 100;
@@ -195,18 +197,130 @@ TEST_F(ProgramFileTest, FailedSaveKeepsTheOldFile) {
   }
 }
 
-TEST_F(ProgramFileTest, FileThatCannotBeMadeOrReplacedIsNotCreated) {
+TEST_F(ProgramFileTest, FileThatCannotBeMadeOrWrittenIsNotCreated) {
   count = 1;
   const auto old = Records(2);
   dir.Write("p.tur", old);
   faulty.Fail(FileCall::kOpenReadWrite, 0, EACCES);  // as for a file that may not be written
   EXPECT_EQ(Write("p.tur"), SaveOutcome::kNotCreated);
   EXPECT_EQ(faulty.Calls(FileCall::kCreateTemp), 0);
-  faulty.Fail(FileCall::kCreateTemp, 0, EACCES);  // as for a directory that may not be written
-  EXPECT_EQ(Write("p.tur"), SaveOutcome::kNotCreated);
   EXPECT_EQ(dir.Read("p.tur"), old);
+  // A new file, in a directory that may not be written.
+  faulty.Fail(FileCall::kCreateTemp, 0, EACCES);
+  EXPECT_EQ(Write("new.tur"), SaveOutcome::kNotCreated);
   EXPECT_EQ(Write("none/p.tur"), SaveOutcome::kNotCreated);
   ExpectOnly({"p.tur"});
+}
+
+// Where a new file cannot take the old one's place with all it had, the old file is written over
+// and stays the same file: its every name, owner, group and permission bits.
+TEST_F(ProgramFileTest, FileThatANewOneCannotReplaceIsWrittenInPlace) {
+  struct Case {
+    const char* what;
+    FileCall call;  // the call that says no, as it would for a user other than root
+    int error;
+    bool hardLink;
+  };
+  const Case cases[] = {
+      {"a directory that may not be written", FileCall::kCreateTemp, EACCES, false},
+      {"a full disk", FileCall::kCreateTemp, ENOSPC, false},
+      {"another user's file in a sticky directory", FileCall::kRename, EPERM, false},
+      {"a file of another owner or group", FileCall::kSetOwner, EPERM, false},
+      {"a file with a second name", FileCall::kRename, 0, true},
+  };
+  count = 2;
+  (*program)[1] = {OpWrite, 'n', 0};
+  (*program)[2] = {OpHalt, 0, 0};
+  const std::vector<uint8_t> saved = {OpWrite, 'n', 0, 0, OpHalt, 0, 0, 0};
+  for (const Case& c : cases) {
+    dir.Write("p.tur", Records(5));  // longer than the new program, so it must be cut
+    ::chmod((dir / "p.tur").c_str(), 0604);
+    if (c.hardLink) {
+      ASSERT_EQ(::link((dir / "p.tur").c_str(), (dir / "other.tur").c_str()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "p.tur").c_str(), &before), 0);
+    faulty.ClearFaults();
+    if (c.error != 0) faulty.Fail(c.call, 0, c.error);
+    EXPECT_EQ(Write("p.tur"), SaveOutcome::kSaved) << c.what;
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "p.tur").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, 0604u) << c.what;
+    EXPECT_EQ(dir.Read("p.tur"), saved) << c.what;
+    if (c.hardLink) {
+      EXPECT_EQ(dir.Read("other.tur"), saved) << "the other name has the new program too";
+      ExpectOnly({"p.tur", "other.tur"});
+      std::filesystem::remove(dir / "other.tur");
+    } else {
+      ExpectOnly({"p.tur"});
+    }
+  }
+}
+
+// Every way the writing in place can fail puts back what the file held, byte for byte.
+TEST_F(ProgramFileTest, FailedSaveInPlaceKeepsTheOldFile) {
+  struct Case {
+    FileCall call;
+    int skip;
+  };
+  const Case cases[] = {
+      {FileCall::kReadAll, 0},      {FileCall::kRewind, 0},   {FileCall::kWriteRecord, 0},
+      {FileCall::kWriteRecord, 50}, {FileCall::kTruncate, 0}, {FileCall::kSync, 0},
+  };
+  const std::vector<uint8_t> old = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // not even whole records
+  count = 100;
+  for (int i = 1; i <= count; ++i) (*program)[i] = {OpWrite, 'n', 0};
+  dir.Write("p.tur", old);
+  ASSERT_EQ(::link((dir / "p.tur").c_str(), (dir / "other.tur").c_str()), 0);
+  for (const Case& c : cases) {
+    faulty.Fail(c.call, c.skip);
+    EXPECT_EQ(Write("p.tur"), SaveOutcome::kWriteFailed) << static_cast<int>(c.call);
+    EXPECT_EQ(dir.Read("p.tur"), old) << static_cast<int>(c.call);
+    EXPECT_EQ(dir.Read("other.tur"), old) << static_cast<int>(c.call);
+    EXPECT_EQ(faulty.Calls(FileCall::kClose), faulty.Calls(FileCall::kOpenReadWrite));
+    faulty.ClearFaults();
+  }
+  ExpectOnly({"p.tur", "other.tur"});
+}
+
+TEST_F(ProgramFileTest, FileTooLargeToHoldIsNotWrittenInPlace) {
+  dir.Write("big.tur", {});
+  std::filesystem::resize_file(dir / "big.tur", 17 * 1024 * 1024);  // sparse: quick to make
+  ASSERT_EQ(::link((dir / "big.tur").c_str(), (dir / "other.tur").c_str()), 0);
+  count = 1;
+  EXPECT_EQ(Write("big.tur"), SaveOutcome::kWriteFailed);
+  EXPECT_EQ(std::filesystem::file_size(dir / "big.tur"), 17u * 1024 * 1024);
+  EXPECT_EQ(faulty.Calls(FileCall::kWriteRecord), 0);
+}
+
+TEST_F(ProgramFileTest, SaveKeepsTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const uid_t nobody = 65534;
+  dir.Write("p.tur", Records(2));
+  ASSERT_EQ(::chown((dir / "p.tur").c_str(), nobody, nobody), 0);
+  count = 1;
+  ASSERT_EQ(Write("p.tur"), SaveOutcome::kSaved);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "p.tur").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody);
+  EXPECT_EQ(st.st_gid, nobody);
+  EXPECT_EQ(st.st_size, 4);
+}
+
+TEST_F(ProgramFileTest, FileThatReportsNoSizeLoadsToItsRealEnd) {
+  // The kernel gives this file a size of 0; its content is whole 8-byte words.
+  const std::string path = "/proc/self/auxv";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(std::filesystem::file_size(path), 0u);
+  ASSERT_EQ(ReadProgramFile(faulty, path, LoadMode::kLoad, 0, *work, alphabet, newCount),
+            LoadOutcome::kLoaded);
+  ASSERT_EQ(newCount, static_cast<int16_t>(bytes.size() / 4));
+  EXPECT_EQ(EncodeRecord((*work)[newCount]),
+            (Record{bytes[bytes.size() - 4], bytes[bytes.size() - 3], bytes[bytes.size() - 2],
+                    bytes.back()}));
 }
 
 TEST_F(ProgramFileTest, ReadOnlyFileOnDiskIsNotReplaced) {

@@ -1,0 +1,36 @@
+// Setting the terminal up: the locale the glyphs go out in, the terminal's description, the modes
+// curses reads and draws in, its colours, and the bytes that give the terminal back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/terminal/terminal_colors.h"
+
+namespace orv::terminal_setup {
+
+// A UTF-8 locale for the glyphs, whatever the user's locale says; false and a reason when the
+// machine has none.
+bool SetUpLocale(std::string& error);
+
+// Looks the terminal type up before curses takes the terminal over, and makes sure it can place
+// the cursor; false and a reason when it cannot be driven.
+bool CanDrive(const std::string& term, int fd, std::string& error);
+
+// A string capability of the current terminal, or empty when it has none.
+std::string_view Capability(const char* name);
+
+// Puts the current curses screen into the modes the device needs: every key as it comes, no
+// echo, the keypad's sequences recognised, a short wait for an Esc alone.
+void SetModes();
+
+// Starts the terminal's colours and says what it offers.
+ColorMode StartColors();
+
+// Whether the terminal can hide its cursor (a VT100 cannot).
+bool CanHideCursor();
+
+// What endwin would send, for a signal handler that cannot call it.
+std::string ResetString();
+
+}  // namespace orv::terminal_setup

@@ -1,0 +1,137 @@
+// The ways out the program does not choose, in a real terminal: a hang-up or an order to end leaves
+// the unsaved program in a rescue file, and a flood of keys leaves no more than the keyboard
+// buffer's worth waiting. (The terminal given back on every signal: terminal_e2e_test.cpp.)
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+#include "files/store/posix_file_system.h"
+#include "files/store/program_file.h"
+
+namespace orv::e2e {
+namespace {
+
+class EndingsEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+void ExpectTerminalGivenBack(TmuxSession& s) {
+  EXPECT_TRUE(s.SttyFlag("echo")) << s.sttyAfter();
+  EXPECT_TRUE(s.SttyFlag("icanon")) << s.sttyAfter();
+  EXPECT_FALSE(s.alternateScreen());
+  EXPECT_TRUE(s.cursorVisible());
+}
+
+// The slot of instruction i on the first page, with its marker.
+std::string Slot(TmuxSession& s, int i) { return s.Cells(2, i + 3, 15); }
+
+// Types halt, write 1 into an empty program and leaves the editor: a program never saved.
+void TypeAProgram(TmuxSession& s) {
+  s.Type("e");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1          "; }));
+  s.Type("h");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "→   1 halt     "; }));
+  s.SendKeys({"Down"});
+  s.Type("w1");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 2) == "→   2 write 1  "; }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 2) == "    2 write 1  "; }));
+}
+
+std::vector<std::string> SaveFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".save") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(EndingsEndToEnd, AnEndNotChosenLeavesTheUnsavedProgramInARescueFileThatLoads) {
+  for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    TmuxSession s;
+    ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+    TypeAProgram(s);
+    ASSERT_TRUE(s.Signal(sig));
+    ASSERT_TRUE(s.WaitForExit());
+    EXPECT_EQ(s.exitStatus(), 128 + sig);
+    ExpectTerminalGivenBack(s);
+    EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to decimal.tur.save"))
+        << "said once the terminal is back";
+
+    PosixFileSystem fs;
+    auto program = std::make_unique<ProgramTable>();
+    CharSet alphabet;
+    int16_t count = -1;
+    ASSERT_EQ(ReadProgramFile(fs, s.dir() + "/decimal.tur.save", LoadMode::kLoad, 0, *program,
+                              alphabet, count),
+              LoadOutcome::kLoaded);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ((*program)[1].op, OpHalt);
+    EXPECT_EQ((*program)[2].op, OpWrite);
+    EXPECT_EQ((*program)[2].symbol, '1');
+  }
+}
+
+// Under nohup no hang-up signal comes: the program finds its terminal gone when it reads, and
+// rescues the program all the same.
+TEST_F(EndingsEndToEnd, ATerminalGoneWhileItsHangUpIsIgnoredStillLeavesTheRescue) {
+  std::string dir = (std::filesystem::temp_directory_path() / "orvelta-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    SessionOptions nohup;
+    nohup.program = "sh";
+    nohup.args = {"-c", "trap '' HUP; exec '" + OrveltaPath() + "'"};
+    nohup.workDir = dir;
+    TmuxSession s(nohup);
+    ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+    TypeAProgram(s);
+  }  // the server goes, and the terminal with it
+  const auto until = std::chrono::steady_clock::now() + kDefaultTimeout;
+  while (SaveFiles(dir).empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(SaveFiles(dir), std::vector<std::string>{"decimal.tur.save"});
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(EndingsEndToEnd, NothingUnsavedNothingWritten) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  ASSERT_TRUE(s.Signal(SIGHUP));
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.exitStatus(), 128 + SIGHUP);
+  EXPECT_TRUE(SaveFiles(s.dir()).empty());
+  EXPECT_FALSE(s.WaitForText("orvelta:", std::chrono::milliseconds(300)));
+}
+
+// A paste of 1000 keys the editor refuses: before, each beeped for 400 ms in turn (some seven
+// minutes) and Esc waited behind them all; now only 15 wait.
+TEST_F(EndingsEndToEnd, EscAfterAPasteOfRefusedKeysIsReadBehindFifteenOfThem) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  TypeAProgram(s);
+  s.Type("e");  // back on the last instruction
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 2) == "→   2 write 1  "; }));
+  ASSERT_EQ(s.Format("#{window_bell_flag}"), "0");
+  s.Type(std::string(1000, 'x'));
+  // The editor is beeping at the first of them: the paste is in.
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Format("#{window_bell_flag}") == "1"; }));
+  s.SendKeys({"Escape"});
+  EXPECT_TRUE(s.WaitUntil([&] { return Slot(s, 2) == "    2 write 1  "; }, 30s))
+      << "the editor is left";
+}
+
+}  // namespace
+}  // namespace orv::e2e

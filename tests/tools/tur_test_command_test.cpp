@@ -1,0 +1,274 @@
+// tur test as a teacher uses it: one cases file, a folder of submissions right and wrong, and the
+// table, TAP and JUnit reports that come out.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/tools/tur_session.h"
+
+namespace orv::tur {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kCases =
+    "# unary addition\n"
+    "\"111+11\"    -> halt, tape \"11111\", head 504\n"
+    "zero: \"+\"   -> halt, tape \"\"\n"
+    "\"1+1\" at 10 -> halt, tape from 10 \"11\"\n";
+
+class TurTestCommand : public ::testing::Test {
+ protected:
+  TurTestCommand() : dir_("test") {
+    cases_ = dir_.Write("cases.txt", kCases);
+    // Right as a program file and as a source; wrong; endless.
+    fs::copy_file(std::string(ORV_EXAMPLES_DIR) + "/unary.tur", dir_ / "ana.tur");
+    fs::copy_file(std::string(ORV_EXAMPLES_DIR) + "/unary.txt", dir_ / "bea.txt");
+    Assembled("carl", "halt\n");
+    Assembled("dan", "a: goto a\n");
+  }
+  std::string Assembled(const std::string& name, const std::string& source) {
+    dir_.Write(name + ".txt", source);
+    const Outcome o = tur_({"asm", dir_ / (name + ".txt"), "-o", dir_ / (name + ".tur")});
+    EXPECT_EQ(o.status, kExitOk) << o.err;
+    fs::remove(dir_ / (name + ".txt"));
+    return dir_ / (name + ".tur");
+  }
+  // tur test run in the directory of the submissions, so the reports name them as a user sees.
+  Outcome Test(std::vector<std::string> args) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_.path());
+    args.insert(args.begin(), "test");
+    const Outcome o = tur_(args);
+    fs::current_path(before);
+    return o;
+  }
+
+  TempDir dir_;
+  TurSession tur_;
+  std::string cases_;
+};
+
+TEST_F(TurTestCommand, PrintsAFailureALineAndARowAProgram) {
+  const Outcome o =
+      Test({"cases.txt", "ana.tur", "bea.txt", "carl.tur", "dan.tur", "--max-steps", "1000"});
+  EXPECT_EQ(o.out,
+            "carl.tur: cases.txt:2 \"111+11\": expected halt, tape \"11111\", head 504; got "
+            "\"HALT,\" after 1 step, tape \"111+11\", head 500\n"
+            "carl.tur: cases.txt:3 zero: expected halt, tape \"\"; got \"HALT,\" after 1 step, "
+            "tape \"+\"\n"
+            "carl.tur: cases.txt:4 \"1+1\": expected halt, tape from 10 \"11\"; got \"HALT,\" "
+            "after 1 step, tape from 10 \"1+\"\n"
+            "dan.tur: cases.txt:2 \"111+11\": expected halt, tape \"11111\", head 504; got step "
+            "limit: no end after 1000 steps, tape \"111+11\", head 500, pc 1\n"
+            "dan.tur: cases.txt:3 zero: expected halt, tape \"\"; got step limit: no end after "
+            "1000 steps, tape \"+\", head 500, pc 1\n"
+            "dan.tur: cases.txt:4 \"1+1\": expected halt, tape from 10 \"11\"; got step limit: no "
+            "end after 1000 steps, tape from 10 \"1+\", head 10, pc 1\n"
+            "\n"
+            "ana.tur:   3 passed, 0 failed\n"
+            "bea.txt:   3 passed, 0 failed\n"
+            "carl.tur:  0 passed, 3 failed\n"
+            "dan.tur:   0 passed, 3 failed\n"
+            "6 passed, 6 failed\n");
+  EXPECT_EQ(o.status, kExitNotHalted);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(Test({"cases.txt", "ana.tur", "bea.txt"}).status, kExitOk);
+}
+
+TEST_F(TurTestCommand, AProgramThatCannotBeReadFailsItsCasesAndTheOthersRun) {
+  dir_.Write("eve.tur", std::string("\x04\0\0\0\x04", 5));
+  dir_.Write("fay.txt", "jump 3\nhalt\nwrite\n");
+  const Outcome o = Test({"cases.txt", "eve.tur", "fay.txt", "gus.tur", "ana.tur"});
+  EXPECT_EQ(o.out,
+            "eve.tur: formato ilegal, its length, 5 bytes, is not a multiple of 4\n"
+            "fay.txt:1:1: error: unknown word \"jump\" (expected left, right, write, if, goto or "
+            "halt) (and 1 more error)\n"
+            "gus.tur: cannot read it: no such file or directory\n"
+            "\n"
+            "eve.tur:  0 passed, 3 failed\n"
+            "fay.txt:  0 passed, 3 failed\n"
+            "gus.tur:  0 passed, 3 failed\n"
+            "ana.tur:  3 passed, 0 failed\n"
+            "3 passed, 9 failed\n");
+  EXPECT_EQ(o.status, kExitUsage);
+  // A source with errors is the program's fault, not a file that cannot be read.
+  EXPECT_EQ(Test({"cases.txt", "fay.txt"}).status, kExitNotHalted);
+}
+
+TEST_F(TurTestCommand, EveryNumberOfJobsGivesTheSameReport) {
+  for (int i = 0; i < 12; ++i) Assembled("p" + std::to_string(i), i % 3 ? "halt\n" : "left\n");
+  std::vector<std::string> args = {"cases.txt", "ana.tur", "dan.tur", "--max-steps", "5000"};
+  for (int i = 0; i < 12; ++i) args.push_back("p" + std::to_string(i) + ".tur");
+  args.push_back("-j1");
+  const Outcome one = Test(args);
+  for (const char* jobs : {"-j2", "-j7", "-j64"}) {
+    args.back() = jobs;
+    const Outcome many = Test(args);
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.status, one.status) << jobs;
+  }
+  EXPECT_THAT(one.out, HasSubstr("\n3 passed, 39 failed\n"));
+}
+
+TEST_F(TurTestCommand, NeverHaltsIsTheExactLoopDetectionOrTheStepLimit) {
+  Assembled("swing", "a: right\nleft\ngoto a\n");
+  // A counter never comes back to a state: only its step limit ends it.
+  fs::copy_file(std::string(ORV_EXAMPLES_DIR) + "/decimal.tur", dir_ / "count.tur");
+  dir_.Write("loop.cases",
+             "blank -> never halts\n"
+             "\"00000000\" limit 100000 -> never halts\n");
+  const Outcome o = Test({"loop.cases", "swing.tur", "carl.tur", "count.tur"});
+  EXPECT_THAT(o.out, HasSubstr("carl.tur: loop.cases:1 blank: expected never halts; got \"HALT,\" "
+                               "after 1 step, head 500, pc 1\n"));
+  EXPECT_THAT(o.out, HasSubstr("swing.tur:  2 passed, 0 failed\n"));
+  // On a blank tape the counter halts after counting to 9.
+  EXPECT_THAT(o.out, HasSubstr("count.tur: loop.cases:1 blank: expected never halts; got "
+                               "\"HALT,\" after 128 steps"));
+  EXPECT_THAT(o.out, HasSubstr("count.tur:  1 passed, 1 failed\n"));
+
+  dir_.Write("halts.cases", "blank -> halt\n");
+  EXPECT_THAT(Test({"halts.cases", "swing.tur", "--max-steps", "100"}).out,
+              HasSubstr("got step limit: no end after 100 steps, head 501, pc 2\n"));
+}
+
+TEST_F(TurTestCommand, EveryEndingCanBeExpected) {
+  Assembled("jump", "halt\ngoto 40\n");
+  Assembled("write", "write 1\n");
+  Assembled("left", "left\n");
+  dir_.Write("empty.tur", "");
+  dir_.Write("endings.cases",
+             "blank -> bad jump\n"
+             "blank -> no halt instruction, tape \"1\", head 500, pc 2\n"
+             "blank at 1 -> off the tape, head 1, pc 1\n"
+             "blank -> halt, pc 1\n");
+  const Outcome o =
+      Test({"endings.cases", "jump.tur", "write.tur", "left.tur", "carl.tur", "empty.tur"});
+  EXPECT_THAT(o.out, HasSubstr("jump.tur: endings.cases:2 blank: expected no halt instruction, "
+                               "tape \"1\", head 500, pc 2; got \"salto muy largo,\": instruction "
+                               "2 jumps to 40, outside 1..2\n"));
+  EXPECT_THAT(o.out, HasSubstr("write.tur: endings.cases:3 blank: expected off the tape, head 1, "
+                               "pc 1; got \"no hay instrucción HALT,\" after 1 step, head 1, pc "
+                               "2\n"));
+  EXPECT_THAT(o.out, HasSubstr("empty.tur: endings.cases:1 blank: expected bad jump; got the "
+                               "program is empty: nothing ran\n"));
+  for (const char* row : {"jump.tur:   1 passed", "write.tur:  1 passed", "left.tur:   1 passed",
+                          "carl.tur:   1 passed", "empty.tur:  0 passed"}) {
+    EXPECT_THAT(o.out, HasSubstr(row));
+  }
+}
+
+TEST_F(TurTestCommand, TapGivesATestPointACase) {
+  const Outcome o = Test({"--tap", "cases.txt", "ana.tur", "carl.tur"});
+  EXPECT_EQ(o.status, kExitNotHalted);
+  EXPECT_THAT(o.out, ::testing::StartsWith("TAP version 13\n1..6\nok 1 - ana.tur cases.txt:2 "
+                                           "\"111+11\"\nok 2 - ana.tur cases.txt:3 zero\n"));
+  EXPECT_THAT(o.out, HasSubstr("not ok 4 - carl.tur cases.txt:2 \"111+11\"\n"
+                               "  ---\n"
+                               "  expected: 'halt, tape \"11111\", head 504'\n"
+                               "  got: '\"HALT,\" after 1 step, tape \"111+11\", head 500'\n"
+                               "  ...\n"));
+  EXPECT_THAT(o.out, ::testing::EndsWith("# carl.tur: 0 passed, 3 failed\n# 3 passed, 3 failed\n"));
+}
+
+TEST_F(TurTestCommand, JunitIsWellFormedWithEveryNameEscaped) {
+  // A name with every character XML gives a meaning to, and one that would set a terminal's title.
+  const std::string odd = "a&b<c>\"d'\033]0;x\007.tur";
+  fs::copy_file(dir_ / "carl.tur", dir_ / odd);
+  const Outcome o = Test({"cases.txt", "ana.tur", odd, "missing.tur", "--junit", "report.xml"});
+  EXPECT_EQ(o.status, kExitUsage);
+  EXPECT_THAT(o.out, HasSubstr("3 passed, 6 failed\n"));
+  const std::string xml = ReadFile(dir_ / "report.xml");
+  EXPECT_THAT(xml, ::testing::StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<testsuites name=\"tur test cases.txt\" tests=\"9\" "
+                                         "failures=\"3\" errors=\"3\""));
+  EXPECT_THAT(xml, HasSubstr("<testsuite name=\"a&amp;b&lt;c&gt;&quot;d&apos;\\033]0;x\\007.tur\" "
+                             "tests=\"3\" failures=\"3\" errors=\"0\""));
+  EXPECT_THAT(xml, HasSubstr("<error message=\"missing.tur: cannot read it: no such file or "
+                             "directory\">"));
+  EXPECT_THAT(xml, Not(HasSubstr("\033")));
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout '" + (dir_ / "report.xml") + "'").c_str()), 0);
+  }
+  // To standard output, instead of the table.
+  const Outcome piped = Test({"cases.txt", "ana.tur", "--junit", "-"});
+  EXPECT_EQ(piped.out.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(piped.status, kExitOk);
+}
+
+TEST_F(TurTestCommand, AMalformedCasesFileIsReportedBeforeAnythingRuns) {
+  dir_.Write("bad.cases", "\"1\" -> halt\n\"11\" -> stops\n\n\"1\" at 0 -> halt\n");
+  const Outcome o = Test({"bad.cases", "ana.tur", "missing.tur", "--junit", "r.xml"});
+  EXPECT_EQ(o.status, kExitUsage);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "bad.cases:2:9: error: expected the ending: halt, off the tape, no halt instruction, "
+            "bad jump or never halts\n"
+            "bad.cases:4:8: error: at needs a number from 1 to 1000\n"
+            "tur: bad.cases: 2 errors, nothing run\n");
+  EXPECT_FALSE(fs::exists(dir_ / "r.xml"));
+
+  dir_.Write("empty.cases", "# nothing yet\n");
+  EXPECT_EQ(Test({"empty.cases", "ana.tur"}).err,
+            "tur: empty.cases: holds no cases; nothing run\n");
+}
+
+TEST_F(TurTestCommand, RefusesWhatCannotWork) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"cases.txt"}, "test needs a cases file and at least one program"},
+      {{"cases.txt", "ana.tur", "-j", "0"}, "-j needs a number of jobs from 1 to 1024"},
+      {{"cases.txt", "ana.tur", "--max-steps", "many"}, "--max-steps needs a whole number"},
+      {{"-", "-"}, "standard input (\"-\") can be read only once"},
+      {{"cases.txt", "ana.tur", "--tap", "--junit", "-"}, "both want standard output"},
+      {{"cases.txt", "ana.tur", "--junit", "cases.txt"}, "the JUnit report would overwrite it"},
+      {{"cases.txt", "ana.tur", "--junit", "no/such/dir/r.xml"},
+       "no/such/dir/r.xml: cannot write it: no such file or directory"},
+      {{"missing.cases", "ana.tur"}, "missing.cases: cannot read it: no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome o = Test(c.args);
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_THAT(o.err, HasSubstr(c.message));
+  }
+}
+
+TEST_F(TurTestCommand, ReadsCasesOrAProgramFromStandardInput) {
+  tur_.input = kCases;
+  const Outcome cases = Test({"-", "ana.tur"});
+  EXPECT_EQ(cases.out, "ana.tur:  3 passed, 0 failed\n3 passed, 0 failed\n");
+  EXPECT_EQ(cases.status, kExitOk);
+  tur_.input = ReadFile(dir_ / "bea.txt");
+  const Outcome o = Test({"cases.txt", "-", "carl.tur"});
+  EXPECT_THAT(o.out, HasSubstr("standard input:  3 passed, 0 failed\n"));
+}
+
+// Each example comes with its cases, which document and check it at once.
+TEST(TurTestExamples, EveryExamplePassesItsCasesAsAProgramFileAndAsASource) {
+  int examples = 0;
+  for (const auto& e : fs::directory_iterator(ORV_EXAMPLES_DIR)) {
+    if (e.path().extension() != ".txt") continue;
+    fs::path cases = e.path();
+    cases.replace_extension(".cases");
+    fs::path program = e.path();
+    program.replace_extension(".tur");
+    SCOPED_TRACE(e.path().filename().string());
+    ASSERT_TRUE(fs::exists(cases)) << "every example needs its cases";
+    const Outcome o = TurSession{}({"test", cases.string(), program.string(), e.path().string()});
+    EXPECT_EQ(o.status, kExitOk) << o.out << o.err;
+    EXPECT_THAT(o.out, ::testing::EndsWith(" 0 failed\n"));
+    EXPECT_EQ(o.err, "");
+    ++examples;
+  }
+  EXPECT_GE(examples, 8);
+}
+
+}  // namespace
+}  // namespace orv::tur

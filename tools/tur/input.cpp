@@ -1,0 +1,94 @@
+#include "tools/tur/input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <istream>
+#include <ostream>
+
+#include "tools/tur/messages.h"
+
+namespace orv::tur {
+namespace {
+
+// Reads pieces into `input` until `read` gives none, up to one byte more than the limit, to learn
+// whether there was more. `read` returns the bytes it put into the buffer, or -1 with `error` set.
+template <typename ReadFn>
+void ReadBounded(Input& input, int& error, ReadFn read) {
+  constexpr std::size_t kWant = kMaxInputBytes + 1;
+  char piece[64 * 1024];
+  while (input.bytes.size() < kWant) {
+    const long n = read(piece, std::min(sizeof piece, kWant - input.bytes.size()), error);
+    if (n < 0) return;
+    if (n == 0) break;
+    input.bytes.append(piece, static_cast<std::size_t>(n));
+  }
+  input.truncated = input.bytes.size() > kMaxInputBytes;
+  if (input.truncated) input.bytes.resize(kMaxInputBytes);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input) {
+  input = {};
+  int error = 0;
+  if (name == kStandardStream) {
+    ReadBounded(input, error, [&](char* buffer, std::size_t want, int&) -> long {
+      context.in.read(buffer, static_cast<std::streamsize>(want));
+      return static_cast<long>(context.in.gcount());
+    });
+    if (context.in.bad()) return CannotRead(name, "a read error");
+    return std::nullopt;
+  }
+  // Any file that can be read will do, a pipe or a device as well as an ordinary file; a
+  // directory opens but cannot be read, so it is told by what it is.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CannotRead(name, Reason(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else {
+    ReadBounded(input, error, [&](char* buffer, std::size_t want, int& failure) -> long {
+      for (;;) {
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EINTR) continue;
+        failure = errno;
+        return -1;
+      }
+    });
+  }
+  ::close(fd);
+  if (error != 0) return CannotRead(name, Reason(error));
+  return std::nullopt;
+}
+
+std::optional<std::string> WriteOutput(const std::string& name, std::string_view text,
+                                       Context& context) {
+  if (name == kStandardStream) {
+    context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    context.out.flush();
+    if (!context.out) return CannotWrite(name, "a write error");
+    return std::nullopt;
+  }
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return CannotWrite(name, Reason(errno));
+  int error = 0;
+  std::size_t put = 0;
+  while (put < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      break;
+    }
+    put += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return CannotWrite(name, Reason(error));
+  return std::nullopt;
+}
+
+}  // namespace orv::tur

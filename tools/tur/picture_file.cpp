@@ -1,0 +1,47 @@
+#include "tools/tur/picture_file.h"
+
+#include "tools/tur/atomic_file.h"
+#include "tools/tur/input.h"
+#include "tools/tur/messages.h"
+#include "tools/tur/png_writer.h"
+
+#ifndef ORV_VERSION
+#define ORV_VERSION "unknown"
+#endif
+
+namespace orv::tur {
+
+std::optional<std::string> WritePicture(const std::string& path, const SpaceTime& spaceTime,
+                                        const PictureFacts& facts, Context& context) {
+  const Picture picture = DrawSpaceTime(spaceTime);
+  const std::string perRow = std::to_string(spaceTime.stepsPerRow());
+  const std::vector<PngText> texts = {
+      {"Software", "tur (Orvelta) " ORV_VERSION},
+      {"Program", facts.program},
+      {"Steps", std::to_string(spaceTime.rows().back().step)},
+      {"Steps per row", perRow},
+      {"Ending", facts.ending},
+      {"Cells", std::to_string(picture.firstCell) + ".." + std::to_string(picture.lastCell)},
+      {"Description",
+       "Space-time diagram of a run: time runs downwards, one row for every " + perRow +
+           (perRow == "1" ? " step" : " steps") +
+           " from the tape before the first step, and the last row is the tape where the run "
+           "ended or was stopped; one column for each tape cell; white is the blank, and a black "
+           "stripe marks the head's cell."},
+  };
+  const std::vector<uint8_t> png = EncodePng(picture, PicturePalette(), texts);
+  if (png.empty()) return CannotWrite(path, "the picture could not be encoded");
+  if (path == kStandardStream) {
+    return WriteOutput(path, {reinterpret_cast<const char*>(png.data()), png.size()}, context);
+  }
+  if (auto failed = WriteFileAtomically(path, png)) return CannotWrite(path, *failed);
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckPicturePath(const std::string& path) {
+  if (path == kStandardStream) return std::nullopt;
+  if (auto refused = CheckWritable(path)) return CannotWrite(path, *refused);
+  return std::nullopt;
+}
+
+}  // namespace orv::tur

@@ -1,0 +1,240 @@
+#include "tools/tur/program_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "files/store/program_file.h"
+#include "tools/tur/assembler.h"
+#include "tools/tur/input.h"
+#include "tools/tur/tur_cli.h"
+
+namespace orv::tur {
+namespace {
+
+// One program file held in memory, offered to the simulator's own loader through the file layer,
+// so that a file read from anywhere (standard input, a pipe) is judged exactly as the simulator
+// judges it.
+class MemoryRecords final : public FileSystem {
+ public:
+  explicit MemoryRecords(std::string_view bytes) : bytes_(bytes) {}
+
+  FileStatus OpenRead(const std::string&, FileHandle& file) override {
+    at_ = 0;
+    file = kHandle;
+    return {};
+  }
+  FileStatus ReadRecord(FileHandle, Record& record) override {
+    if (bytes_.size() - at_ < record.size()) {
+      at_ = bytes_.size();
+      return FileStatus(ENODATA);
+    }
+    std::memcpy(record.data(), bytes_.data() + at_, record.size());
+    at_ += record.size();
+    return {};
+  }
+  FileStatus AtEnd(FileHandle, bool& atEnd) override {
+    atEnd = at_ >= bytes_.size();
+    return {};
+  }
+  FileStatus Close(FileHandle) override { return {}; }
+
+  // Loading asks for nothing else.
+  FileStatus OpenReadWrite(const std::string&, FileHandle&) override { return No(); }
+  FileStatus CreateTemp(const std::string&, FileHandle&, std::string&) override { return No(); }
+  FileStatus WriteRecord(FileHandle, const Record&) override { return No(); }
+  FileStatus ReadAll(FileHandle, std::vector<uint8_t>&, std::size_t) override { return No(); }
+  FileStatus Rewind(FileHandle) override { return No(); }
+  FileStatus WriteBytes(FileHandle, std::span<const uint8_t>) override { return No(); }
+  FileStatus Truncate(FileHandle, std::size_t) override { return No(); }
+  FileStatus GetInfo(FileHandle, FileInfo&) override { return No(); }
+  FileStatus SetMode(FileHandle, unsigned) override { return No(); }
+  FileStatus SetOwner(FileHandle, unsigned, unsigned) override { return No(); }
+  FileStatus Sync(FileHandle) override { return No(); }
+  FileStatus Rename(const std::string&, const std::string&) override { return No(); }
+  FileStatus Remove(const std::string&) override { return No(); }
+  FileStatus SyncDirectory(const std::string&) override { return No(); }
+  FileStatus FindFirst(const std::string&, FindState&, std::string&) override { return No(); }
+  FileStatus FindNext(FindState&, std::string&) override { return No(); }
+  FileStatus ResolveLink(const std::string&, std::string&) override { return No(); }
+
+ private:
+  static constexpr FileHandle kHandle = 3;
+  static FileStatus No() { return FileStatus(EINVAL); }
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// UTF-8 without control characters other than the tab and the line ends.
+bool IsPrintableText(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t cp = 0;
+    const std::size_t n = WellFormedUtf8(bytes.substr(i), cp);
+    if (n == 0) return false;
+    if (cp != '\t' && cp != '\n' && cp != '\r' && NeedsEscape(cp)) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool IsInstructionWord(std::string word) {
+  for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  static constexpr std::array<std::string_view, 6> kWords = {"left", "right", "write",
+                                                             "if",   "goto",  "halt"};
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+// A text that reads as a program: an instruction word outside the comments, or nothing but
+// comments and blank lines.
+bool ReadsAsSource(std::string_view text) {
+  bool code = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find('\n', i), text.size());
+    std::string_view line = text.substr(i, end - i);
+    line = line.substr(0, line.find('#'));
+    std::string word;
+    for (std::size_t k = 0; k <= line.size(); ++k) {
+      const char c = k < line.size() ? line[k] : ' ';
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        word += c;
+        continue;
+      }
+      if (!word.empty() && IsInstructionWord(word)) return true;
+      if (!word.empty()) code = true;
+      word.clear();
+      if (c != ' ' && c != '\t' && c != '\r') code = true;
+    }
+    i = end + 1;
+  }
+  return !code;
+}
+
+LoadProblem Unreadable(std::string message) {
+  LoadProblem problem;
+  problem.failure = LoadFailure::kUnreadable;
+  problem.message = std::move(message);
+  return problem;
+}
+
+}  // namespace
+
+bool LooksLikeRecords(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() % kRecordBytes != 0) return false;
+  for (std::size_t i = 0; i < bytes.size(); i += kRecordBytes) {
+    if (static_cast<unsigned char>(bytes[i]) > OpWrite) return false;
+  }
+  return true;
+}
+
+FormGuess GuessForm(std::string_view name, std::string_view bytes) {
+  const bool namedText = name.ends_with(".txt");
+  const bool namedProgram = name.ends_with(".tur");
+  if (bytes.empty()) return {};  // an empty program either way
+  if (LooksLikeRecords(bytes)) {
+    if (!namedText) return {};
+    return {ProgramForm::kProgramFile,
+            "holds program records, not text; read it as a program file"};
+  }
+  const bool printable = IsPrintableText(bytes);
+  if (printable && (bytes.size() % kRecordBytes != 0 || ReadsAsSource(bytes))) {
+    if (!namedProgram) return {ProgramForm::kTextSource, ""};
+    return {ProgramForm::kTextSource, "holds a text source, not program records; assembled it"};
+  }
+  if (namedText) {
+    return {ProgramForm::kTextSource,
+            printable ? "text without instructions; read it as a source, as its name says"
+                      : "neither program records nor text; read it as a source, as its name says"};
+  }
+  return {ProgramForm::kProgramFile,
+          printable      ? "text without instructions; read it as a program file, as its name says"
+          : namedProgram ? ""
+                         : "neither program records nor text; read it as a program file"};
+}
+
+std::string LoadRecords(std::string_view bytes, ProgramTable& program, int16_t& count) {
+  MemoryRecords file(bytes);
+  CharSet alphabet;
+  switch (ReadProgramFile(file, "", LoadMode::kLoad, 0, program, alphabet, count)) {
+    case LoadOutcome::kLoaded: return "";
+    case LoadOutcome::kTooBig:
+      return "programa muy grande, more than " + std::to_string(ProgramCapacity) + " instructions";
+    case LoadOutcome::kIllegalFormat:
+      return "formato ilegal, its length, " + Plural(bytes.size(), "byte") +
+             ", is not a multiple of 4";
+    case LoadOutcome::kNoSuchFile: break;
+  }
+  return "no tal archivo,";
+}
+
+LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
+                             LoadedProgram& loaded) {
+  LoadProblem problem;
+  const FormGuess guess = GuessForm(name, bytes);
+  loaded.form = guess.form;
+  loaded.note = guess.note.empty() ? "" : DisplayName(name) + ": " + guess.note;
+  problem.note = loaded.note;
+  if (guess.form == ProgramForm::kProgramFile) {
+    const std::string refused = LoadRecords(bytes, loaded.program, loaded.count);
+    if (!refused.empty()) {
+      problem.failure = LoadFailure::kUnreadable;
+      problem.message = DisplayName(name) + ": " + refused;
+    }
+    return problem;
+  }
+  AsmResult r = Assemble(bytes);
+  if (!r.ok()) {
+    problem.failure = LoadFailure::kSourceErrors;
+    // The first error as the assembler reports it, and how many more there are.
+    problem.message = NoteLine(name, r.errors.front(), "error");
+    if (r.errors.size() > 1 || r.stoppedAtLine != 0) {
+      problem.message += " (and " + Plural(r.errors.size() - 1, "more error") +
+                         (r.stoppedAtLine != 0 ? " or more)" : ")");
+    }
+    problem.errors = std::move(r.errors);
+    problem.stoppedAtLine = r.stoppedAtLine;
+    return problem;
+  }
+  loaded.count = 0;
+  for (const Instruction& ins : r.program) loaded.program[++loaded.count] = ins;
+  loaded.warnings = std::move(r.warnings);
+  return problem;
+}
+
+LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded) {
+  Input input;
+  if (auto failed = ReadInput(name, context, input)) {
+    return Unreadable(*failed);
+  }
+  // More than a program file can hold is the loader's to refuse; a source that large is not
+  // assembled at all.
+  if (input.truncated && GuessForm(name, input.bytes).form == ProgramForm::kTextSource) {
+    return Unreadable(TooLarge(name));
+  }
+  return LoadProgramBytes(name, input.bytes, loaded);
+}
+
+void ReportLoaded(const std::string& name, const LoadedProgram& loaded, Reporter& report) {
+  if (!loaded.note.empty()) report.Note(loaded.note);
+  for (const SourceNote& w : loaded.warnings)
+    report.stream() << NoteLine(name, w, "warning") << '\n';
+}
+
+int ReportProblem(const std::string& name, const LoadProblem& problem, Reporter& report,
+                  std::string_view consequence) {
+  if (!problem.note.empty()) report.Note(problem.note);
+  if (problem.failure != LoadFailure::kSourceErrors)
+    return report.Fail(problem.message, kExitUsage);
+  for (const SourceNote& e : problem.errors) report.stream() << NoteLine(name, e, "error") << '\n';
+  std::string last = DisplayName(name) + ": " + Plural(problem.errors.size(), "error") + ", ";
+  last += consequence;
+  if (problem.stoppedAtLine != 0) {
+    last += " (stopped reading at line " + std::to_string(problem.stoppedAtLine) + ")";
+  }
+  return report.Fail(last, kExitNotHalted);
+}
+
+}  // namespace orv::tur

@@ -1,0 +1,82 @@
+// A program from whatever a user names: a program file, or a text source that is assembled in
+// memory first, told apart by what the bytes are rather than by the name alone. Every command that
+// takes a program reads it here, so they all take the same things and say the same things.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/core/program.h"
+#include "tools/tur/context.h"
+#include "tools/tur/messages.h"
+#include "tools/tur/source_text.h"
+
+namespace orv::tur {
+
+enum class ProgramForm { kProgramFile, kTextSource };
+
+// How the bytes look, and which form is taken with them.
+struct FormGuess {
+  ProgramForm form = ProgramForm::kProgramFile;
+  // Why, when the name does not say it or says the other form: "holds a text source, not
+  // program records; assembled it". Empty when the name and the bytes agree.
+  std::string note;
+};
+
+// A program file is a sequence of 4-byte records whose first byte, the kind, is one of the six
+// small numbers; a text source is printable UTF-8 with the instruction words in it. The two never
+// look alike, since the kinds are control codes a text does not hold; bytes that fit neither are
+// taken as the name says (".txt" a source, anything else a program file), and the note says so.
+FormGuess GuessForm(std::string_view name, std::string_view bytes);
+
+struct LoadedProgram {
+  ProgramTable program{};
+  int16_t count = 0;
+  ProgramForm form = ProgramForm::kProgramFile;
+  std::string note;                  // from FormGuess, with the name in front
+  std::vector<SourceNote> warnings;  // the assembler's, for a text source
+};
+
+enum class LoadFailure {
+  kNone,
+  kUnreadable,    // the file cannot be read, or the loader refuses it
+  kSourceErrors,  // a text source with errors: no program came out of it
+};
+
+struct LoadProblem {
+  LoadFailure failure = LoadFailure::kNone;
+  // One line with the name in front: "p.tur: cannot read it: no such file or directory",
+  // "p.tur: formato ilegal, its length, 5 bytes, is not a multiple of 4",
+  // "p.txt:3:1: error: unknown word "jump" (...) (and 1 more error)".
+  std::string message;
+  std::vector<SourceNote> errors;  // all of them, for a text source
+  int stoppedAtLine = 0;           // as AsmResult says
+  std::string note;                // which form the bytes were taken for, as LoadedProgram's
+};
+
+// Reads the program that `name` names ("-": standard input) into `loaded`.
+LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded);
+
+// Prints the note and the warnings that came with a program that loaded.
+void ReportLoaded(const std::string& name, const LoadedProgram& loaded, Reporter& report);
+
+// Prints what kept a program from loading, for a source every error and then one line that ends
+// in `consequence` ("nothing written"), and returns the exit status: 1 for a source with errors,
+// 2 for a file that cannot be read.
+int ReportProblem(const std::string& name, const LoadProblem& problem, Reporter& report,
+                  std::string_view consequence);
+
+// Whether the bytes are program records: a whole number of records, each of a known kind.
+bool LooksLikeRecords(std::string_view bytes);
+
+// The same, from bytes already read.
+LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
+                             LoadedProgram& loaded);
+
+// The loader's outcome for records in memory: empty when they load, otherwise the simulator's
+// message and what it means, without the name.
+std::string LoadRecords(std::string_view bytes, ProgramTable& program, int16_t& count);
+
+}  // namespace orv::tur

@@ -1,0 +1,158 @@
+// tur test: test cases run on programs, for a teacher grading a class or a student checking a
+// program before handing it in.
+#include <algorithm>
+#include <ostream>
+
+#include "tools/tur/command.h"
+#include "tools/tur/grader.h"
+#include "tools/tur/input.h"
+#include "tools/tur/progress.h"
+#include "tools/tur/test_report.h"
+#include "tools/tur/tur_cli.h"
+
+namespace orv::tur {
+namespace {
+
+struct TestArgs {
+  std::string cases;
+  std::vector<std::string> programs;
+  unsigned jobs = 1;
+  uint64_t limit = kDefaultCaseLimit;
+  bool tap = false;
+  std::optional<std::string> junit;
+};
+
+std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, TestArgs& ta,
+                                Reporter& report) {
+  if (args.operands.size() < 2) {
+    return report.Usage("test", "test needs a cases file and at least one program");
+  }
+  ta.cases = args.operands[0];
+  ta.programs.assign(args.operands.begin() + 1, args.operands.end());
+  ta.jobs = std::max(context.cores, 1u);
+  for (const auto& [name, value] : args.options) {
+    if (name == "-j") {
+      const auto n = WholeNumber(value);
+      if (!n || *n < 1 || *n > 1024) {
+        return report.Usage("test",
+                            "-j needs a number of jobs from 1 to 1024, not " + Quoted(value));
+      }
+      ta.jobs = static_cast<unsigned>(*n);
+    } else if (name == "--max-steps") {
+      const auto n = WholeNumber(value);
+      if (!n || *n < 1) {
+        return report.Usage("test",
+                            "--max-steps needs a whole number from 1, not " + Quoted(value));
+      }
+      ta.limit = *n;
+    } else if (name == "--tap") {
+      ta.tap = true;
+    } else if (name == "--junit") {
+      if (value.empty()) return report.Usage("test", "--junit needs a file name");
+      ta.junit = value;
+    }
+  }
+  if (std::count(args.operands.begin(), args.operands.end(), std::string(kStandardStream)) > 1) {
+    return report.Usage("test", "standard input (\"-\") can be read only once");
+  }
+  if (ta.junit == kStandardStream && ta.tap) {
+    return report.Usage("test", "--tap and --junit - both want standard output");
+  }
+  if (ta.junit && *ta.junit != kStandardStream &&
+      std::find(args.operands.begin(), args.operands.end(), *ta.junit) != args.operands.end()) {
+    return report.Fail(DisplayName(*ta.junit) + ": the JUnit report would overwrite it",
+                       kExitUsage);
+  }
+  return std::nullopt;
+}
+
+// The cases, or the status to end with: a cases file with mistakes runs nothing at all.
+std::optional<int> ReadCasesFile(const std::string& name, Context& context, CasesFile& cases,
+                                 Reporter& report) {
+  Input input;
+  if (auto failed = ReadInput(name, context, input)) return report.Fail(*failed, kExitUsage);
+  if (input.truncated) return report.Fail(TooLarge(name), kExitUsage);
+  cases = ReadCases(input.bytes);
+  if (!cases.errors.empty()) {
+    for (const SourceNote& e : cases.errors) {
+      report.stream() << NoteLine(name, e, "error") << '\n';
+    }
+    std::string last =
+        DisplayName(name) + ": " + Plural(cases.errors.size(), "error") + ", nothing run";
+    if (cases.stoppedAtLine != 0) {
+      last += " (stopped reading at line " + std::to_string(cases.stoppedAtLine) + ")";
+    }
+    return report.Fail(last, kExitUsage);
+  }
+  if (cases.cases.empty()) {
+    return report.Fail(DisplayName(name) + ": holds no cases; nothing run", kExitUsage);
+  }
+  return std::nullopt;
+}
+
+int Test(const Arguments& args, Context& context) {
+  Reporter report(context.err);
+  TestArgs ta;
+  if (auto status = ReadTestArgs(args, context, ta, report)) return *status;
+  CasesFile cases;
+  if (auto status = ReadCasesFile(ta.cases, context, cases, report)) return *status;
+
+  Grading g;
+  {
+    // On a terminal, Ctrl-C stops the grading once the cases under way are done.
+    ArmedInterrupt interrupt(context.Attended() ? context.interrupt : nullptr);
+    ProgressLine progress(context);
+    g = Grade(
+        ta.programs, cases.cases, ta.limit, ta.jobs, context,
+        [&](std::size_t done, std::size_t total) {
+          if (interrupt.Requested()) return false;
+          if (progress.Due()) {
+            progress.Draw(Grouped(done) + " of " + Grouped(total) + " cases run (Ctrl-C stops)");
+          }
+          return true;
+        });
+  }
+  if (!g.complete) return report.Fail("interrupted; nothing reported", kExitInterrupted);
+  for (const ProgramUnderTest& p : g.programs) {
+    if (p.loaded) ReportLoaded(p.name, *p.loaded, report);
+  }
+
+  const Totals totals = Count(g);
+  const int status = totals.unreadable ? kExitUsage : totals.failed != 0 ? kExitNotHalted : kExitOk;
+  if (ta.junit) {
+    if (auto failed = WriteOutput(*ta.junit, JunitReport(ta.cases, cases.cases, g), context)) {
+      report.Fail(*failed, kExitUsage);
+      return kExitUsage;
+    }
+    if (*ta.junit == kStandardStream) return status;
+  }
+  context.out << (ta.tap ? TapReport(ta.cases, cases.cases, g)
+                         : TableReport(ta.cases, cases.cases, g));
+  context.out.flush();
+  if (!context.out) return report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  return status;
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"-j", true}, {"--max-steps", true}, {"--tap", false}, {"--junit", true}};
+
+}  // namespace
+
+const Command kTestCommand{
+    "test",
+    "CASES PROGRAM... [-j N] [--max-steps N] [--tap] [--junit FILE]",
+    "  Runs every case of the cases file on every program and prints a line for each case that\n"
+    "  failed (what was expected, what happened, after how many steps), a line for each\n"
+    "  program and, last, \"N passed, N failed\". A case is a line such as\n"
+    "      \"111+11\" -> halt, tape \"11111\", head 504\n"
+    "  (see tur(1) for the whole format).\n"
+    "    -j N                run N cases at a time (default: one per core)\n"
+    "    --max-steps N       the step limit of a case that sets none (default 100000000); a\n"
+    "                        case that reaches it fails, unless it expects never halts\n"
+    "    --tap               print TAP instead of the table\n"
+    "    --junit FILE        also write the results as JUnit XML (\"-\": instead of the table)\n",
+    kOptions,
+    Test,
+};
+
+}  // namespace orv::tur

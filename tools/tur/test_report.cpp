@@ -1,0 +1,190 @@
+#include "tools/tur/test_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tools/tur/messages.h"
+
+namespace orv::tur {
+namespace {
+
+std::string CaseName(std::string_view casesName, const TestCase& c) {
+  return DisplayName(casesName) + ":" + c.Label();
+}
+
+// The message of a case that failed.
+std::string Failure(const TestCase& c, const CaseResult& r, const ProgramUnderTest& p) {
+  if (r.error) return p.problem.message;
+  return "expected " + c.Expected() + "; got " + r.got;
+}
+
+std::size_t Passed(const std::vector<CaseResult>& results) {
+  return static_cast<std::size_t>(
+      std::count_if(results.begin(), results.end(), [](const CaseResult& r) { return r.passed; }));
+}
+
+// Columns a text takes on a terminal, a character a column.
+std::size_t Width(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string Totalled(std::size_t passed, std::size_t failed) {
+  return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+}
+
+std::string XmlEscaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A YAML scalar in single quotes, where only the quote itself needs doubling.
+std::string YamlQuoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+// A TAP description: "#" would begin a directive.
+std::string TapDescription(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '#') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", s);
+  return text;
+}
+
+}  // namespace
+
+Totals Count(const Grading& g) {
+  Totals t;
+  for (std::size_t p = 0; p < g.programs.size(); ++p) {
+    const std::size_t passed = Passed(g.results[p]);
+    t.passed += passed;
+    t.failed += g.results[p].size() - passed;
+    if (g.programs[p].problem.failure == LoadFailure::kUnreadable) t.unreadable = true;
+  }
+  return t;
+}
+
+std::string TableReport(std::string_view casesName, const std::vector<TestCase>& cases,
+                        const Grading& g) {
+  std::string failures, rows;
+  std::size_t widest = 0;
+  for (const ProgramUnderTest& p : g.programs)
+    widest = std::max(widest, Width(DisplayName(p.name)));
+  widest = std::min<std::size_t>(widest, 40);
+  for (std::size_t p = 0; p < g.programs.size(); ++p) {
+    const ProgramUnderTest& program = g.programs[p];
+    const std::string name = DisplayName(program.name);
+    if (!program.loaded) {
+      failures += program.problem.message + "\n";
+    } else {
+      for (std::size_t c = 0; c < cases.size(); ++c) {
+        const CaseResult& r = g.results[p][c];
+        if (r.passed) continue;
+        failures += name + ": " + CaseName(casesName, cases[c]) + ": " +
+                    Failure(cases[c], r, program) + "\n";
+      }
+    }
+    const std::size_t passed = Passed(g.results[p]);
+    rows += name + ":" + std::string(widest + 2 - std::min(widest, Width(name)), ' ') +
+            Totalled(passed, cases.size() - passed) + "\n";
+  }
+  const Totals t = Count(g);
+  return failures + (failures.empty() ? "" : "\n") + rows + Totalled(t.passed, t.failed) + "\n";
+}
+
+std::string TapReport(std::string_view casesName, const std::vector<TestCase>& cases,
+                      const Grading& g) {
+  std::string out = "TAP version 13\n1.." + std::to_string(g.programs.size() * cases.size()) + "\n";
+  std::size_t number = 0;
+  for (std::size_t p = 0; p < g.programs.size(); ++p) {
+    const ProgramUnderTest& program = g.programs[p];
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      const CaseResult& r = g.results[p][c];
+      out += r.passed ? "ok " : "not ok ";
+      out += std::to_string(++number) + " - " +
+             TapDescription(DisplayName(program.name) + " " + CaseName(casesName, cases[c])) + "\n";
+      if (r.passed) continue;
+      out += "  ---\n";
+      if (r.error) {
+        out += "  message: " + YamlQuoted(program.problem.message) + "\n";
+      } else {
+        out += "  expected: " + YamlQuoted(cases[c].Expected()) + "\n";
+        out += "  got: " + YamlQuoted(r.got) + "\n";
+      }
+      out += "  ...\n";
+    }
+    const std::size_t passed = Passed(g.results[p]);
+    out += "# " + TapDescription(DisplayName(program.name)) + ": " +
+           Totalled(passed, cases.size() - passed) + "\n";
+  }
+  const Totals t = Count(g);
+  return out + "# " + Totalled(t.passed, t.failed) + "\n";
+}
+
+std::string JunitReport(std::string_view casesName, const std::vector<TestCase>& cases,
+                        const Grading& g) {
+  std::string suites;
+  std::size_t failures = 0, errors = 0;
+  double total = 0;
+  for (std::size_t p = 0; p < g.programs.size(); ++p) {
+    const ProgramUnderTest& program = g.programs[p];
+    const std::string name = XmlEscaped(DisplayName(program.name));
+    std::string testcases;
+    std::size_t suiteFailures = 0, suiteErrors = 0;
+    double time = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      const CaseResult& r = g.results[p][c];
+      time += r.seconds;
+      testcases += "    <testcase classname=\"" + name + "\" name=\"" +
+                   XmlEscaped(CaseName(casesName, cases[c])) + "\" time=\"" + Seconds(r.seconds) +
+                   "\"";
+      if (r.passed) {
+        testcases += "/>\n";
+        continue;
+      }
+      const std::string message = XmlEscaped(Failure(cases[c], r, program));
+      const char* element = r.error ? "error" : "failure";
+      (r.error ? suiteErrors : suiteFailures) += 1;
+      testcases += ">\n      <" + std::string(element) + " message=\"" + message + "\">" + message +
+                   "</" + element + ">\n    </testcase>\n";
+    }
+    failures += suiteFailures;
+    errors += suiteErrors;
+    total += time;
+    suites += "  <testsuite name=\"" + name + "\" tests=\"" + std::to_string(cases.size()) +
+              "\" failures=\"" + std::to_string(suiteFailures) + "\" errors=\"" +
+              std::to_string(suiteErrors) + "\" time=\"" + Seconds(time) + "\">\n" + testcases +
+              "  </testsuite>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" +
+         XmlEscaped("tur test " + DisplayName(casesName)) + "\" tests=\"" +
+         std::to_string(g.programs.size() * cases.size()) + "\" failures=\"" +
+         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" time=\"" +
+         Seconds(total) + "\">\n" + suites + "</testsuites>\n";
+}
+
+}  // namespace orv::tur
