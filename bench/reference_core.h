@@ -27,8 +27,9 @@ struct ReferenceRun {
 // Runs program[1..count] on `tape` until a halt, a move off the tape, the end of the program or,
 // with kBudget, `budget` steps.
 template <bool kBudget>
-[[gnu::noinline]] ORV_KEEP_JUMPS_APART void RunReference(const ProgramTable& program, int16_t count, Tape& tape,
-                                    ReferenceRun& run, uint64_t budget = 0) {
+[[gnu::noinline]] ORV_KEEP_JUMPS_APART void RunReference(const ProgramTable& program, int16_t count,
+                                                         Tape& tape, ReferenceRun& run,
+                                                         uint64_t budget = 0) {
   struct Op {
     void* handler;
     const Op* jump;

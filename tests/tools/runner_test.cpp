@@ -144,22 +144,25 @@ TEST(RunnerTest, FindsTheFirstStateOfALongCycleThatWrites) {
   EXPECT_EQ(s.tape[500], '0');
 }
 
+// Binary counting: adds one to the number whose last digit is under the head, and goes to `done`
+// when the carry runs into an x.
+const std::string kBinaryCounter =
+    "inc:   if 1 carry\n"
+    "       if x done\n"
+    "       write 1\n"
+    "back:  right\n"
+    "       if ' ' units\n"
+    "       goto back\n"
+    "units: left\n"
+    "       goto inc\n"
+    "carry: write 0\n"
+    "       left\n"
+    "       goto inc\n";
+
 TEST(RunnerTest, RaisesNoFalseAlarmOnAProgramThatHalts) {
   // Binary counting over 12 cells visits 4096 different tapes, with many equal pc and head pairs
   // on the way, and then halts when the carry runs into the marker.
-  const Loaded l = Program(
-      "inc:   if 1 carry\n"
-      "       if x done\n"
-      "       write 1\n"
-      "back:  right\n"
-      "       if ' ' units\n"
-      "       goto back\n"
-      "units: left\n"
-      "       goto inc\n"
-      "carry: write 0\n"
-      "       left\n"
-      "       goto inc\n"
-      "done:  halt\n");
+  const Loaded l = Program(kBinaryCounter + "done:  halt\n");
   MachineRun s;
   s.tape[488] = 'x';
   s.head = 500;
@@ -252,21 +255,10 @@ TEST(RunnerTest, EveryRunFormEndsAsTheTracedRun) {
 // The cycle's first state after a long lead-in: a binary counter over eleven cells counts up to
 // its marker, then the machine steps left and right for ever.
 TEST(RunnerTest, FindsTheFirstStateOfACycleAfterALongLeadIn) {
-  const Loaded l = Program(
-      "inc:   if 1 carry\n"
-      "       if x done\n"
-      "       write 1\n"
-      "back:  right\n"
-      "       if ' ' units\n"
-      "       goto back\n"
-      "units: left\n"
-      "       goto inc\n"
-      "carry: write 0\n"
-      "       left\n"
-      "       goto inc\n"
-      "done:  left\n"
-      "       right\n"
-      "       goto done\n");
+  const Loaded l = Program(kBinaryCounter +
+                           "done:  left\n"
+                           "       right\n"
+                           "       goto done\n");
   MachineRun start;
   start.tape[489] = 'x';
   MachineRun s = start;
