@@ -1,8 +1,10 @@
 // The machine at full speed: the program translated once into slots that hold their own handler
-// and their successors, and executed with one indirect jump per handler. Runs of ifs become one
-// lookup on the symbol under the head, a write and the move after it one slot, and a goto is folded
-// into whatever leads to it. StepCore stays the definition of what a step does; this core takes the
-// same steps, many at a time, and the tests hold it to StepCore.
+// and their successors, and executed with one indirect jump per handler. Superinstructions do the
+// work of several instructions in one slot: a run of ifs is one lookup on the symbol under the
+// head, a move takes the if or the chain after it along, a write its move and that move's if (one
+// transition of a Turing machine), and a goto is folded into whatever leads to it. StepCore stays
+// the definition of what a step does; this core takes the same steps, many at a time, and the tests
+// and a fuzzer hold it to StepCore.
 //
 // Besides the plain run, the core can run within a budget of steps, follow the listing page and the
 // tape window that a run on the screen would show, and watch for a state that comes back (Brent's
@@ -71,7 +73,7 @@ inline constexpr int kSlotKinds = 17;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
-  kFull,      // chains of ifs, a write with its move, gotos folded into what leads to them
+  kFull,      // every superinstruction, gotos folded into what leads to them
   kUnfolded,  // the same without folding gotos: the instructions a fused slot passes through are
               // exactly those that follow it, so a run that follows the listing page can tell
               // whether they are on the page
@@ -297,7 +299,7 @@ enum class CoreStop : uint8_t {
     }                                   \
   } while (false)
 
-// Label addresses and jumps to them are GNU extensions, which is why they are used here at all.
+// Label addresses and jumps to them are GNU extensions, which -Wpedantic would flag one by one.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 // Each build leaves out the handlers of what it does not watch, and with them some jumps.
