@@ -302,5 +302,54 @@ TEST(RunnerTest, ARunInPiecesEndsAsOneRun) {
   }
 }
 
+// A look cuts a run into stretches without changing it: the same steps, the same ending and a loop
+// found at the same step, in every form of run; and a look that says stop ends the run as a step
+// limit there would.
+TEST(RunnerTest, ALookCutsARunWithoutChangingIt) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 400 && !testing::Test::HasFailure(); ++round) {
+    const Loaded l = Generated(rng);
+    const uint64_t every = static_cast<uint64_t>(round % 13 + 1);
+    for (const bool detect : {false, true}) {
+      for (const bool traced : {false, true}) {
+        RunOptions plain = Watched(detect, 4000);
+        if (traced) plain.trace = [](uint64_t, const MachineRun&) {};
+        MachineRun whole;
+        const RunResult once = RunMachine(l.program, l.count, whole, plain);
+
+        RunOptions looked = plain;
+        std::vector<uint64_t> seen;
+        looked.look = [&](uint64_t steps, const MachineRun&) {
+          seen.push_back(steps);
+          return every + steps % 3;
+        };
+        MachineRun cut;
+        const RunResult r = RunMachine(l.program, l.count, cut, looked);
+        const std::string what = "round " + std::to_string(round) +
+                                 (detect ? ", detecting loops" : "") + (traced ? ", traced" : "");
+        ExpectSameRun(r, cut, once, whole, what);
+        ASSERT_FALSE(seen.empty()) << what;
+        EXPECT_EQ(seen[0], 0u) << what;
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+          EXPECT_EQ(seen[i], seen[i - 1] + every + seen[i - 1] % 3) << what;
+        }
+
+        // Stopped by the look at step 57, or where it ended before that.
+        RunOptions stopping = plain;
+        stopping.look = [](uint64_t steps, const MachineRun&) -> uint64_t {
+          return steps >= 57 ? 0 : 57 - steps;
+        };
+        MachineRun stopped;
+        const RunResult s57 = RunMachine(l.program, l.count, stopped, stopping);
+        RunOptions limited = plain;
+        limited.maxSteps = 57;
+        MachineRun at57;
+        const RunResult want = RunMachine(l.program, l.count, at57, limited);
+        ExpectSameRun(s57, stopped, want, at57, what + ", stopped at 57");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv::tur

@@ -1,5 +1,6 @@
 #include "tools/tur/runner.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <optional>
@@ -103,7 +104,16 @@ RunResult RunTraced(const ProgramTable& program, int16_t count, MachineRun& stat
                     const RunOptions& options, LoopWatch* watch) {
   RunResult r;
   const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
+  uint64_t lookAt = 0;  // the steps at which the look comes next
   for (;;) {
+    if (options.look && r.steps == lookAt) {
+      const uint64_t more = options.look(r.steps, state);
+      lookAt = more == 0 ? r.steps : r.steps + more;
+      if (more == 0) {
+        r.end = RunEnd::kStepLimit;
+        break;
+      }
+    }
     if (r.steps >= limit) {
       r.end = RunEnd::kStepLimit;
       break;
@@ -126,6 +136,37 @@ RunResult RunTraced(const ProgramTable& program, int16_t count, MachineRun& stat
     }
   }
   return r;
+}
+
+// A run on the threaded core in stretches: up to the step limit, and between two looks when
+// there is a look. `go(budget)` runs at most `budget` steps (no budget: as many as the run takes)
+// from `state` and says how it stopped.
+template <typename Go>
+RunResult InStretches(const ProgramTable& program, int16_t count, MachineRun& state,
+                      const RunOptions& options, Go go) {
+  RunResult r;
+  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
+  const bool bounded = options.maxSteps || options.look;
+  uint64_t more = options.look ? options.look(0, state) : UINT64_MAX;  // steps to the next look
+  for (;;) {
+    if (more == 0 || r.steps >= limit) {
+      r.end = RunEnd::kStepLimit;
+      return r;
+    }
+    if (state.pc > count) {
+      r.end = RunEnd::kPastEnd;
+      return r;
+    }
+    const uint64_t stretch = std::min(more, limit - r.steps);
+    uint64_t steps = 0;
+    const CoreStop stop = go(bounded ? std::optional(stretch) : std::nullopt, steps);
+    r.steps += steps;
+    if (stop != CoreStop::kBudget) {
+      r.end = EndOf(stop, program, state);
+      return r;
+    }
+    if (r.steps < limit && options.look) more = options.look(r.steps, state);
+  }
 }
 
 }  // namespace
@@ -161,25 +202,24 @@ RunResult MachineRunner::Impl::Run(MachineRun& state, const RunOptions& options)
   }
   assert(state.pc >= 1 && state.head >= 1 && state.head <= TapeCapacity);
   if (options.trace || options.detectLoops) return Watched(state, options);
-  if (state.pc > count) {
-    r.end = options.maxSteps == uint64_t{0} ? RunEnd::kStepLimit : RunEnd::kPastEnd;
-    return r;
-  }
-  CoreRun run = RegistersOf(state);
-  CoreStop stop;
-  if (options.maxSteps) {
-    run.budget = *options.maxSteps;
-    stop = RunThreaded<CoreMode{.budget = true}>(*threaded, state.tape, run);
-  } else {
-    stop = RunThreaded<CoreMode{}>(*threaded, state.tape, run);
-  }
-  TakeRegisters(state, run);
-  r.steps = run.steps;
-  r.end = EndOf(stop, *program, state);
-  return r;
+  return InStretches(*program, count, state, options,
+                     [&](std::optional<uint64_t> budget, uint64_t& steps) {
+                       CoreRun run = RegistersOf(state);
+                       CoreStop stop;
+                       if (budget) {
+                         run.budget = *budget;
+                         stop = RunThreaded<CoreMode{.budget = true}>(*threaded, state.tape, run);
+                       } else {
+                         stop = RunThreaded<CoreMode{}>(*threaded, state.tape, run);
+                       }
+                       TakeRegisters(state, run);
+                       steps = run.steps;
+                       return stop;
+                     });
 }
 
-// A traced run, or one that detects loops (or both).
+// A traced run, or one that detects loops (or both). The watch goes on from one stretch to the
+// next, so that a loop is found wherever the looks cut the run.
 RunResult MachineRunner::Impl::Watched(MachineRun& state, const RunOptions& options) {
   if (!options.detectLoops) return RunTraced(*program, count, state, options, nullptr);
   const auto start = std::make_unique<MachineRun>(state);
@@ -188,21 +228,22 @@ RunResult MachineRunner::Impl::Watched(MachineRun& state, const RunOptions& opti
   RunResult r;
   if (options.trace) {
     r = RunTraced(*program, count, state, options, watch.get());
-  } else if (state.pc > count) {
-    r.end = options.maxSteps == uint64_t{0} ? RunEnd::kStepLimit : RunEnd::kPastEnd;
   } else {
-    CoreRun run = RegistersOf(state);
-    run.watch = watch.get();
-    CoreStop stop;
-    if (options.maxSteps) {
-      run.budget = *options.maxSteps;
-      stop = RunThreaded<CoreMode{.budget = true, .watch = true}>(*threaded, state.tape, run);
-    } else {
-      stop = RunThreaded<CoreMode{.watch = true}>(*threaded, state.tape, run);
-    }
-    TakeRegisters(state, run);
-    r.steps = run.steps;
-    r.end = EndOf(stop, *program, state);
+    r = InStretches(
+        *program, count, state, options, [&](std::optional<uint64_t> budget, uint64_t& steps) {
+          CoreRun run = RegistersOf(state);
+          run.watch = watch.get();
+          CoreStop stop;
+          if (budget) {
+            run.budget = *budget;
+            stop = RunThreaded<CoreMode{.budget = true, .watch = true}>(*threaded, state.tape, run);
+          } else {
+            stop = RunThreaded<CoreMode{.watch = true}>(*threaded, state.tape, run);
+          }
+          TakeRegisters(state, run);
+          steps = run.steps;
+          return stop;
+        });
   }
   if (r.end == RunEnd::kLoop) FindCycleStart(*threaded, *program, *start, watch->period, r, state);
   return r;

@@ -26,6 +26,11 @@ struct RunOptions {
   bool detectLoops = false;
   // Called before every step with its number (from 1) and the state it starts from.
   std::function<void(uint64_t step, const MachineRun& state)> trace;
+  // Looks at the run now and then, without the cost of a trace: called with the steps run so far
+  // and the state, first before the first step and then each time as many more steps have run as
+  // it returned the last time. 0 stops the run there, which then ends as at a step limit. However
+  // the looks cut the run, it takes the same steps and finds a loop at the same step.
+  std::function<uint64_t(uint64_t steps, const MachineRun& state)> look;
 };
 
 struct RunResult {
