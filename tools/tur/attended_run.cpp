@@ -63,6 +63,7 @@ AttendedRun RunStepByStep(const ProgramTable& program, int16_t count, MachineRun
                           const RunOptions& options, SpaceTime* picture, RunLook* look) {
   RunOptions watched = options;
   bool stoppedByLook = false;
+  uint64_t nextLook = look ? kLookEvery : UINT64_MAX;
   if (options.trace) {
     watched.trace = [&](uint64_t step, const MachineRun& at) {
       if (picture && step - 1 == picture->NextRowStep()) picture->AddRow(at);
@@ -71,7 +72,6 @@ AttendedRun RunStepByStep(const ProgramTable& program, int16_t count, MachineRun
       if (look && look->StopAt(step - 1)) throw Stopped{step - 1, at};
     };
   } else {
-    uint64_t nextLook = look ? kLookEvery : UINT64_MAX;
     watched.look = [&](uint64_t steps, const MachineRun& at) -> uint64_t {
       if (picture && steps == picture->NextRowStep()) picture->AddRow(at);
       if (look && steps >= nextLook) {
