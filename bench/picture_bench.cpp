@@ -21,7 +21,7 @@
 
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
-#include "tools/tur/atomic_file.h"
+#include "files/store/safe_save.h"
 #include "tools/tur/attended_run.h"
 #include "tools/tur/picture.h"
 #include "tools/tur/png_writer.h"
@@ -70,7 +70,8 @@ uint64_t Pictured(const Loaded& l, int zeros, int rows, const std::string& file)
   const tur::Picture image = tur::DrawSpaceTime(picture);
   const std::vector<uint8_t> png =
       tur::EncodePng(image, tur::PicturePalette(), {{"Steps", std::to_string(r.steps)}});
-  if (png.empty() || tur::WriteFileAtomically(file, png)) return 0;
+  PosixFileSystem fs;
+  if (png.empty() || SaveFile(fs, file, png) != SaveOutcome::kSaved) return 0;
   return r.steps;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "files/store/memory_file.h"
 #include "files/store/program_file.h"
 #include "support/faulty_file_system.h"
 
@@ -17,70 +18,6 @@ namespace {
 using namespace orv;
 
 constexpr const char* kName = "fuzz.tur";
-
-// One file, in memory: just what the loader asks of the file layer.
-class MemoryFile final : public FileSystem {
- public:
-  MemoryFile(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  FileStatus OpenRead(const std::string& path, FileHandle& file) override {
-    file = kNoFile;
-    if (path != kName) return FileStatus(ENOENT);
-    at_ = 0;
-    open_ = true;
-    file = 3;
-    return {};
-  }
-  FileStatus ReadRecord(FileHandle file, Record& record) override {
-    if (!Mine(file)) return FileStatus(EBADF);
-    if (size_ - at_ < record.size()) {
-      at_ = size_;
-      return FileStatus(ENODATA);
-    }
-    std::memcpy(record.data(), data_ + at_, record.size());
-    at_ += record.size();
-    return {};
-  }
-  FileStatus AtEnd(FileHandle file, bool& atEnd) override {
-    if (!Mine(file)) return FileStatus(EBADF);
-    atEnd = at_ >= size_;
-    return {};
-  }
-  FileStatus Close(FileHandle file) override {
-    if (!Mine(file)) return FileStatus(EBADF);
-    open_ = false;
-    return {};
-  }
-  bool open() const { return open_; }
-
-  FileStatus OpenReadWrite(const std::string&, FileHandle&) override { return Unused(); }
-  FileStatus CreateTemp(const std::string&, FileHandle&, std::string&) override { return Unused(); }
-  FileStatus WriteRecord(FileHandle, const Record&) override { return Unused(); }
-  FileStatus ReadAll(FileHandle, std::vector<uint8_t>&, std::size_t) override { return Unused(); }
-  FileStatus Rewind(FileHandle) override { return Unused(); }
-  FileStatus WriteBytes(FileHandle, std::span<const uint8_t>) override { return Unused(); }
-  FileStatus Truncate(FileHandle, std::size_t) override { return Unused(); }
-  FileStatus GetInfo(FileHandle, FileInfo&) override { return Unused(); }
-  FileStatus SetMode(FileHandle, unsigned) override { return Unused(); }
-  FileStatus SetOwner(FileHandle, unsigned, unsigned) override { return Unused(); }
-  FileStatus Sync(FileHandle) override { return Unused(); }
-  FileStatus Rename(const std::string&, const std::string&) override { return Unused(); }
-  FileStatus Remove(const std::string&) override { return Unused(); }
-  FileStatus SyncDirectory(const std::string&) override { return Unused(); }
-  FileStatus FindFirst(const std::string&, FindState&, std::string&) override { return Unused(); }
-  FileStatus FindNext(FindState&, std::string&) override { return Unused(); }
-  FileStatus ResolveLink(const std::string&, std::string&) override { return Unused(); }
-
- private:
-  bool Mine(FileHandle file) const { return open_ && file == 3; }
-  // A load has no business with the rest of the layer.
-  [[noreturn]] static FileStatus Unused() { std::abort(); }
-
-  const uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-  bool open_ = false;
-};
 
 void Require(bool ok) {
   if (!ok) std::abort();
@@ -106,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t* file = data + 4;
   const std::size_t fileSize = size - 4;
 
-  MemoryFile memory(file, fileSize);
+  MemoryFile memory({file, fileSize}, kName);
   FaultyFileSystem fs(memory);
   const bool faulty = faultKind < static_cast<int>(std::size(kFaults));
   if (faulty) fs.Fail(kFaults[faultKind], faultSkip);
@@ -119,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int16_t newCount = -1;
 
   const LoadOutcome outcome = ReadProgramFile(fs, kName, mode, count, *work, alphabet, newCount);
-  Require(!memory.open());
+  // A load asks the layer for nothing but its reads, and closes what it opened.
+  Require(!memory.open() && memory.otherCalls() == 0);
 
   const int base = mode == LoadMode::kAppend ? count : 0;
   const std::size_t records = fileSize / 4;

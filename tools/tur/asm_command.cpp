@@ -12,64 +12,6 @@
 namespace orv::tur {
 namespace {
 
-// The file layer as it is, remembering why the last call that failed failed, so that a save that
-// did not happen can say why.
-class ErrorRecorder final : public FileSystem {
- public:
-  explicit ErrorRecorder(FileSystem& fs) : fs_(fs) {}
-  int lastError() const { return lastError_; }
-
-  FileStatus OpenRead(const std::string& p, FileHandle& f) override {
-    return Keep(fs_.OpenRead(p, f));
-  }
-  FileStatus OpenReadWrite(const std::string& p, FileHandle& f) override {
-    return Keep(fs_.OpenReadWrite(p, f));
-  }
-  FileStatus CreateTemp(const std::string& p, FileHandle& f, std::string& t) override {
-    return Keep(fs_.CreateTemp(p, f, t));
-  }
-  FileStatus ReadRecord(FileHandle f, Record& r) override { return Keep(fs_.ReadRecord(f, r)); }
-  FileStatus WriteRecord(FileHandle f, const Record& r) override {
-    return Keep(fs_.WriteRecord(f, r));
-  }
-  FileStatus AtEnd(FileHandle f, bool& e) override { return Keep(fs_.AtEnd(f, e)); }
-  FileStatus ReadAll(FileHandle f, std::vector<uint8_t>& b, std::size_t limit) override {
-    return Keep(fs_.ReadAll(f, b, limit));
-  }
-  FileStatus Rewind(FileHandle f) override { return Keep(fs_.Rewind(f)); }
-  FileStatus WriteBytes(FileHandle f, std::span<const uint8_t> b) override {
-    return Keep(fs_.WriteBytes(f, b));
-  }
-  FileStatus Truncate(FileHandle f, std::size_t n) override { return Keep(fs_.Truncate(f, n)); }
-  FileStatus GetInfo(FileHandle f, FileInfo& i) override { return Keep(fs_.GetInfo(f, i)); }
-  FileStatus SetMode(FileHandle f, unsigned m) override { return Keep(fs_.SetMode(f, m)); }
-  FileStatus SetOwner(FileHandle f, unsigned o, unsigned g) override {
-    return Keep(fs_.SetOwner(f, o, g));
-  }
-  FileStatus Sync(FileHandle f) override { return Keep(fs_.Sync(f)); }
-  FileStatus Close(FileHandle f) override { return Keep(fs_.Close(f)); }
-  FileStatus Rename(const std::string& a, const std::string& b) override {
-    return Keep(fs_.Rename(a, b));
-  }
-  FileStatus Remove(const std::string& p) override { return Keep(fs_.Remove(p)); }
-  FileStatus SyncDirectory(const std::string& p) override { return Keep(fs_.SyncDirectory(p)); }
-  FileStatus FindFirst(const std::string& m, FindState& s, std::string& n) override {
-    return Keep(fs_.FindFirst(m, s, n));
-  }
-  FileStatus FindNext(FindState& s, std::string& n) override { return Keep(fs_.FindNext(s, n)); }
-  FileStatus ResolveLink(const std::string& p, std::string& r) override {
-    return Keep(fs_.ResolveLink(p, r));
-  }
-
- private:
-  FileStatus Keep(FileStatus status) {
-    if (!status.ok()) lastError_ = status.error();
-    return status;
-  }
-  FileSystem& fs_;
-  int lastError_ = 0;
-};
-
 // The output file beside the source: FILE.txt becomes FILE.tur, any other name gains ".tur";
 // standard input goes to standard output.
 std::string DefaultOutput(std::string_view source) {
@@ -99,17 +41,10 @@ int WriteRecords(const std::string& output, const std::vector<Instruction>& prog
   auto table = std::make_unique<ProgramTable>();
   int16_t count = 0;
   for (const Instruction& ins : program) (*table)[++count] = ins;
-  ErrorRecorder fs(context.fs);
-  switch (WriteProgramFile(fs, output, *table, count)) {
-    case SaveOutcome::kSaved: return kExitOk;
-    case SaveOutcome::kNotCreated:
-      return report.Fail(CannotWrite(output, Reason(fs.lastError())), kExitUsage);
-    case SaveOutcome::kWriteFailed:
-      return report.Fail(
-          CannotWrite(output, Reason(fs.lastError()) + "; any file there is left as it was"),
-          kExitUsage);
-  }
-  return kExitUsage;
+  ErrorRecorder recorder(context.fs);
+  const SaveOutcome saved = WriteProgramFile(recorder, output, *table, count);
+  if (auto failed = SaveFailure(output, saved, recorder)) return report.Fail(*failed, kExitUsage);
+  return kExitOk;
 }
 
 int Asm(const Arguments& args, Context& context) {

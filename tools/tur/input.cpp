@@ -73,22 +73,27 @@ std::optional<std::string> WriteOutput(const std::string& name, std::string_view
     if (!context.out) return CannotWrite(name, "a write error");
     return std::nullopt;
   }
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return CannotWrite(name, Reason(errno));
-  int error = 0;
-  std::size_t put = 0;
-  while (put < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    put += static_cast<std::size_t>(n);
+  ErrorRecorder recorder(context.fs);
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return SaveFailure(name, SaveFile(recorder, name, bytes), recorder);
+}
+
+std::optional<std::string> CheckOutput(const std::string& name, const Context& context) {
+  if (name == kStandardStream) return std::nullopt;
+  const FileStatus savable = CheckSavable(context.fs, name);
+  if (savable.ok()) return std::nullopt;
+  return CannotWrite(name, Reason(savable.error()));
+}
+
+std::optional<std::string> SaveFailure(const std::string& name, SaveOutcome outcome,
+                                       const ErrorRecorder& recorder) {
+  switch (outcome) {
+    case SaveOutcome::kSaved: return std::nullopt;
+    case SaveOutcome::kNotCreated: return CannotWrite(name, Reason(recorder.lastError()));
+    case SaveOutcome::kWriteFailed:
+      return CannotWrite(name, Reason(recorder.lastError()) + "; any file there is left as it was");
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return CannotWrite(name, Reason(error));
-  return std::nullopt;
+  return CannotWrite(name, Reason(recorder.lastError()));
 }
 
 }  // namespace orv::tur

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/store/forwarding_file_system.h"
+#include "files/store/safe_save.h"
 #include "tools/tur/context.h"
 
 namespace orv::tur {
@@ -20,9 +22,19 @@ struct Input {
 // ("NAME: cannot read it: REASON").
 std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input);
 
-// Writes `text` to `name` ("-": standard output), replacing any file there. On failure returns
-// the whole message ("NAME: cannot write it: REASON").
+// Writes `text` to `name` ("-": standard output). A file is saved as the simulator saves a
+// program: all of it or nothing, any file there left as it was should that fail, its permission
+// bits, owner and other names kept, a symbolic link followed. On failure returns the whole message
+// ("NAME: cannot write it: REASON").
 std::optional<std::string> WriteOutput(const std::string& name, std::string_view text,
                                        Context& context);
+
+// The whole message of why nothing could be saved to the file `name`, learnt before a long job
+// whose result goes there, or nothing.
+std::optional<std::string> CheckOutput(const std::string& name, const Context& context);
+
+// The message for a save through `recorder` that ended in `outcome`, or nothing when it saved.
+std::optional<std::string> SaveFailure(const std::string& name, SaveOutcome outcome,
+                                       const ErrorRecorder& recorder);
 
 }  // namespace orv::tur

@@ -104,6 +104,9 @@ std::string Plural(uint64_t n, std::string_view word) {
 
 std::string Reason(int error) {
   if (error == EISDIR) return "it is a directory";
+  // What the file layer answers for a file that is there but is not an ordinary file (a device, a
+  // FIFO), which it will neither read as a program nor save over.
+  if (error == EINVAL) return "it is not an ordinary file";
   std::string words = std::strerror(error);
   if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z' &&
       (words.size() < 2 || !(words[1] >= 'A' && words[1] <= 'Z'))) {

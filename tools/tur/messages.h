@@ -29,7 +29,8 @@ std::string Quoted(std::string_view text);
 std::string Plural(uint64_t n, std::string_view word);
 
 // Why a call failed, for the end of a message ("no such file or directory"): the platform's
-// words for `error`, with the first letter small, except that a directory is "it is a directory".
+// words for `error`, with the first letter small, except that a directory is "it is a directory"
+// and what is not an ordinary file (the file layer's EINVAL) "it is not an ordinary file".
 std::string Reason(int error);
 
 // The biggest file tur reads: a program file is at most 11996 bytes, and a source of 2999

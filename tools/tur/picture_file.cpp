@@ -1,6 +1,5 @@
 #include "tools/tur/picture_file.h"
 
-#include "tools/tur/atomic_file.h"
 #include "tools/tur/input.h"
 #include "tools/tur/messages.h"
 #include "tools/tur/png_writer.h"
@@ -31,17 +30,7 @@ std::optional<std::string> WritePicture(const std::string& path, const SpaceTime
   };
   const std::vector<uint8_t> png = EncodePng(picture, PicturePalette(), texts);
   if (png.empty()) return CannotWrite(path, "the picture could not be encoded");
-  if (path == kStandardStream) {
-    return WriteOutput(path, {reinterpret_cast<const char*>(png.data()), png.size()}, context);
-  }
-  if (auto failed = WriteFileAtomically(path, png)) return CannotWrite(path, *failed);
-  return std::nullopt;
-}
-
-std::optional<std::string> CheckPicturePath(const std::string& path) {
-  if (path == kStandardStream) return std::nullopt;
-  if (auto refused = CheckWritable(path)) return CannotWrite(path, *refused);
-  return std::nullopt;
+  return WriteOutput(path, {reinterpret_cast<const char*>(png.data()), png.size()}, context);
 }
 
 }  // namespace orv::tur

@@ -19,13 +19,10 @@ struct PictureFacts {
 // Draws the rows (with the automatic scale) and writes them to `path` ("-": standard output) as a
 // PNG whose text chunks are "Software", "Program", "Steps" (of the last row), "Steps per row",
 // "Ending", "Cells" (the first and last tape cell shown, "488..505") and "Description". A file is
-// written as WriteFileAtomically writes it. Returns the whole message of what went wrong
+// written as WriteOutput writes it. Returns the whole message of what went wrong
 // ("NAME: cannot write it: REASON"), or nothing.
 std::optional<std::string> WritePicture(const std::string& path, const SpaceTime& spaceTime,
                                         const PictureFacts& facts, Context& context);
 
-// What would keep the picture from being written to `path`, learnt before a run that may be long:
-// the whole message, or nothing.
-std::optional<std::string> CheckPicturePath(const std::string& path);
 
 }  // namespace orv::tur

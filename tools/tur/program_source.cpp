@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/store/memory_file.h"
 #include "files/store/program_file.h"
 #include "tools/tur/assembler.h"
 #include "tools/tur/input.h"
@@ -12,59 +13,6 @@
 
 namespace orv::tur {
 namespace {
-
-// One program file held in memory, offered to the simulator's own loader through the file layer,
-// so that a file read from anywhere (standard input, a pipe) is judged exactly as the simulator
-// judges it.
-class MemoryRecords final : public FileSystem {
- public:
-  explicit MemoryRecords(std::string_view bytes) : bytes_(bytes) {}
-
-  FileStatus OpenRead(const std::string&, FileHandle& file) override {
-    at_ = 0;
-    file = kHandle;
-    return {};
-  }
-  FileStatus ReadRecord(FileHandle, Record& record) override {
-    if (bytes_.size() - at_ < record.size()) {
-      at_ = bytes_.size();
-      return FileStatus(ENODATA);
-    }
-    std::memcpy(record.data(), bytes_.data() + at_, record.size());
-    at_ += record.size();
-    return {};
-  }
-  FileStatus AtEnd(FileHandle, bool& atEnd) override {
-    atEnd = at_ >= bytes_.size();
-    return {};
-  }
-  FileStatus Close(FileHandle) override { return {}; }
-
-  // Loading asks for nothing else.
-  FileStatus OpenReadWrite(const std::string&, FileHandle&) override { return No(); }
-  FileStatus CreateTemp(const std::string&, FileHandle&, std::string&) override { return No(); }
-  FileStatus WriteRecord(FileHandle, const Record&) override { return No(); }
-  FileStatus ReadAll(FileHandle, std::vector<uint8_t>&, std::size_t) override { return No(); }
-  FileStatus Rewind(FileHandle) override { return No(); }
-  FileStatus WriteBytes(FileHandle, std::span<const uint8_t>) override { return No(); }
-  FileStatus Truncate(FileHandle, std::size_t) override { return No(); }
-  FileStatus GetInfo(FileHandle, FileInfo&) override { return No(); }
-  FileStatus SetMode(FileHandle, unsigned) override { return No(); }
-  FileStatus SetOwner(FileHandle, unsigned, unsigned) override { return No(); }
-  FileStatus Sync(FileHandle) override { return No(); }
-  FileStatus Rename(const std::string&, const std::string&) override { return No(); }
-  FileStatus Remove(const std::string&) override { return No(); }
-  FileStatus SyncDirectory(const std::string&) override { return No(); }
-  FileStatus FindFirst(const std::string&, FindState&, std::string&) override { return No(); }
-  FileStatus FindNext(FindState&, std::string&) override { return No(); }
-  FileStatus ResolveLink(const std::string&, std::string&) override { return No(); }
-
- private:
-  static constexpr FileHandle kHandle = 3;
-  static FileStatus No() { return FileStatus(EINVAL); }
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-};
 
 // UTF-8 without control characters other than the tab and the line ends.
 bool IsPrintableText(std::string_view bytes) {
@@ -156,7 +104,7 @@ FormGuess GuessForm(std::string_view name, std::string_view bytes) {
 }
 
 std::string LoadRecords(std::string_view bytes, ProgramTable& program, int16_t& count) {
-  MemoryRecords file(bytes);
+  MemoryFile file({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   CharSet alphabet;
   switch (ReadProgramFile(file, "", LoadMode::kLoad, 0, program, alphabet, count)) {
     case LoadOutcome::kLoaded: return "";

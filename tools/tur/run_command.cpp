@@ -6,6 +6,7 @@
 #include "text/cp437.h"
 #include "tools/tur/attended_run.h"
 #include "tools/tur/command.h"
+#include "tools/tur/input.h"
 #include "tools/tur/lister.h"
 #include "tools/tur/picture_file.h"
 #include "tools/tur/program_source.h"
@@ -137,7 +138,7 @@ std::optional<int> CheckPicture(const RunArgs& ra, const Context& context, Repor
     return report.Fail(DisplayName(picture) + ": the picture would overwrite the program",
                        kExitUsage);
   }
-  if (auto refused = CheckPicturePath(picture)) return report.Fail(*refused, kExitUsage);
+  if (auto refused = CheckOutput(picture, context)) return report.Fail(*refused, kExitUsage);
   return std::nullopt;
 }
 

@@ -80,7 +80,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // An existing ordinary file, for reading only.
+  // An existing ordinary file, for reading only. A directory is refused with EISDIR, anything else
+  // that is not an ordinary file (a device, a FIFO) with EINVAL.
   virtual FileStatus OpenRead(const std::string& path, FileHandle& file) = 0;
   // An existing ordinary file, for reading and writing: it fails for a file that may not be
   // written, which is how a save learns that it may not replace it.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files/store/file_system.h"
+#include "files/store/safe_save.h"
 #include "machine/core/program.h"
 #include "text/char_set.h"
 
@@ -39,20 +40,8 @@ enum class LoadOutcome {
 LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mode, int16_t count,
                             ProgramTable& workCopy, CharSet& alphabet, int16_t& newCount);
 
-enum class SaveOutcome {
-  kSaved,
-  kNotCreated,   // the file may not be written, or a new one cannot be made in its directory
-  kWriteFailed,  // writing or flushing failed; the file as it was is still there
-};
-
-// Writes instructions 1..count to `path` without ever putting the old file at risk. Where a new
-// file can take the old one's place with everything it had (a file with no other name, in a
-// directory that takes a new file and lets it be renamed over the old one, with the old file's
-// owner and group), the records go to a new file beside it, which is flushed to the disk and only
-// then renamed over the old one, taking over its permission bits. Anywhere else the file is written
-// over in place, and what it held is put back should that fail. An existing file that may not be
-// written is left alone. Saving through a symbolic link writes the file it points to and keeps the
-// link.
+// Writes instructions 1..count to `path` as SaveFile saves a file: never putting the old file at
+// risk, keeping its identity, through a symbolic link to the file it names.
 SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const ProgramTable& program,
                              int16_t count);
 

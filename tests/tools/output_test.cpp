@@ -1,4 +1,4 @@
-#include "tools/tur/atomic_file.h"
+#include "tools/tur/input.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,17 +7,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "files/store/posix_file_system.h"
 
 namespace orv::tur {
 namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public ::testing::Test {
+class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tur-atomic-" + std::to_string(::getpid()) + "-" +
+           ("tur-output-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -28,8 +31,15 @@ class AtomicFileTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  static std::optional<std::string> Write(const std::string& path, std::string_view text) {
-    return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  // Why the text could not be written to `path`: the end of the message after "cannot write it: ".
+  std::optional<std::string> Write(const std::string& path, std::string_view text) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Context context{in, out, err, posix_};
+    const auto failed = WriteOutput(path, text, context);
+    if (!failed) return std::nullopt;
+    constexpr std::string_view kCannot = "cannot write it: ";
+    return failed->substr(failed->find(kCannot) + kCannot.size());
   }
   // Nothing but the named files: no temporary file left behind.
   std::vector<std::string> Names() const {
@@ -39,9 +49,10 @@ class AtomicFileTest : public ::testing::Test {
     return names;
   }
   fs::path dir_;
+  PosixFileSystem posix_;
 };
 
-TEST_F(AtomicFileTest, WritesANewFileOfAnyLength) {
+TEST_F(OutputFileTest, WritesANewFileOfAnyLength) {
   EXPECT_EQ(Write(Path("a.png"), "12345"), std::nullopt);
   EXPECT_EQ(Read(Path("a.png")), "12345");
   EXPECT_EQ(Write(Path("empty"), ""), std::nullopt);
@@ -49,7 +60,7 @@ TEST_F(AtomicFileTest, WritesANewFileOfAnyLength) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.png", "empty"}));
 }
 
-TEST_F(AtomicFileTest, ReplacesAFileKeepingItsPermissionsAndTheLinkThatNamesIt) {
+TEST_F(OutputFileTest, ReplacesAFileKeepingItsPermissionsAndTheLinkThatNamesIt) {
   std::ofstream(Path("old.png")) << "a much longer old content";
   ::chmod(Path("old.png").c_str(), 0640);
   fs::create_symlink("old.png", Path("link.png"));
@@ -62,7 +73,7 @@ TEST_F(AtomicFileTest, ReplacesAFileKeepingItsPermissionsAndTheLinkThatNamesIt) 
   EXPECT_EQ(Names(), (std::vector<std::string>{"link.png", "old.png"}));
 }
 
-TEST_F(AtomicFileTest, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
+TEST_F(OutputFileTest, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
   const auto missing = Write(Path("no/such/dir/a.png"), "x");
   ASSERT_TRUE(missing);
   EXPECT_EQ(*missing, "no such file or directory");
@@ -72,10 +83,15 @@ TEST_F(AtomicFileTest, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
   ASSERT_TRUE(directory);
   EXPECT_EQ(*directory, "it is a directory");
   EXPECT_TRUE(fs::is_directory(Path("dir.png")));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"dir.png"}));
+
+  ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0644), 0);
+  const auto fifo = Write(Path("fifo.png"), "x");
+  ASSERT_TRUE(fifo);
+  EXPECT_EQ(*fifo, "it is not an ordinary file");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dir.png", "fifo.png"}));
 }
 
-TEST_F(AtomicFileTest, LeavesAFileItMayNotWriteAsItWas) {
+TEST_F(OutputFileTest, LeavesAFileItMayNotWriteAsItWas) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
   std::ofstream(Path("ro.png")) << "old";
   ::chmod(Path("ro.png").c_str(), 0444);

@@ -1,0 +1,138 @@
+#include "files/store/safe_save.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+// The most of an existing file that an in-place save holds in memory to put back should the
+// writing fail. A program file is at most 12 KB and a picture a few; a larger file is left alone
+// rather than risked.
+constexpr std::size_t kKeptBytesLimit = 16 * 1024 * 1024;
+
+// The body into a new file, flushed to the disk and closed; false when any of it failed (the
+// file is closed all the same). An existing file's owner, group and permission bits are taken
+// over first, the owner before the bits, since a change of owner may clear the set-id bits.
+enum class TempWrite { kWritten, kOwnerRefused, kFailed };
+TempWrite WriteTemp(FileSystem& fs, FileHandle file, const FileBody& body, const FileInfo* keep) {
+  if (keep != nullptr && !fs.SetOwner(file, keep->owner, keep->group).ok()) {
+    (void)fs.Close(file);
+    return TempWrite::kOwnerRefused;
+  }
+  bool ok = keep == nullptr || fs.SetMode(file, keep->mode).ok();
+  ok = ok && body.write(fs, file) && fs.Sync(file).ok();
+  // A close can be where a late write error shows, so it counts as part of the writing.
+  ok = fs.Close(file).ok() && ok;
+  return ok ? TempWrite::kWritten : TempWrite::kFailed;
+}
+
+// Whether the file holds exactly `bytes` again, flushed to the disk.
+bool PutBack(FileSystem& fs, FileHandle file, const std::vector<uint8_t>& bytes) {
+  return fs.Rewind(file).ok() && fs.WriteBytes(file, bytes).ok() &&
+         fs.Truncate(file, bytes.size()).ok() && fs.Sync(file).ok();
+}
+
+// Writes the body over the file itself, so that it keeps its identity: every name, the owner,
+// the group, the permission bits. What it held is read first and written back should any step
+// fail, so a failed save still leaves what the file held.
+SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBody& body) {
+  FileHandle file = kNoFile;
+  if (!fs.OpenReadWrite(path, file).ok()) return SaveOutcome::kWriteFailed;
+  std::vector<uint8_t> old;
+  if (!fs.ReadAll(file, old, kKeptBytesLimit).ok()) {
+    (void)fs.Close(file);  // nothing has been written yet
+    return SaveOutcome::kWriteFailed;
+  }
+  const bool written = fs.Rewind(file).ok() && body.write(fs, file) &&
+                       fs.Truncate(file, body.length).ok() && fs.Sync(file).ok();
+  if (!written) {
+    // Should even this fail there is nothing more to try; the save says it failed either way.
+    (void)PutBack(fs, file, old);
+    (void)fs.Close(file);
+    return SaveOutcome::kWriteFailed;
+  }
+  // The new body is on the disk already; a close that fails now cannot take it back.
+  (void)fs.Close(file);
+  return SaveOutcome::kSaved;
+}
+
+// A rename that the directory refuses (a sticky directory, a file that is not ours), as against
+// one that failed on the way.
+bool Refused(FileStatus status) { return status.error() == EPERM || status.error() == EACCES; }
+
+}  // namespace
+
+SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& body) {
+  // Through a symbolic link the file it names is replaced and the link stays; when the name does
+  // not resolve, it is used as it stands.
+  std::string path;
+  if (!fs.ResolveLink(name, path).ok()) path = name;
+  FileInfo info;
+  FileHandle old = kNoFile;
+  const FileStatus opened = fs.OpenReadWrite(path, old);
+  const bool exists = opened.ok();
+  if (exists) {
+    // Only opened to learn that it may be written, and what a new file would have to keep.
+    const bool gotInfo = fs.GetInfo(old, info).ok();
+    (void)fs.Close(old);
+    if (!gotInfo) return SaveOutcome::kWriteFailed;
+  } else if (opened.error() != ENOENT) {
+    return SaveOutcome::kNotCreated;  // there, but not ours to write
+  }
+  // A file with further names would lose them to a new file: those names keep what it held.
+  if (exists && info.links > 1) return RewriteInPlace(fs, path, body);
+
+  FileHandle file = kNoFile;
+  std::string tempPath;
+  if (!fs.CreateTemp(path, file, tempPath).ok()) {
+    // No new file can be made beside it (a directory that may not be written, a full disk), but
+    // the file itself may be written.
+    if (exists) return RewriteInPlace(fs, path, body);
+    return SaveOutcome::kNotCreated;
+  }
+  switch (WriteTemp(fs, file, body, exists ? &info : nullptr)) {
+    case TempWrite::kWritten: break;
+    case TempWrite::kOwnerRefused:
+      // A new file would not be the owner's, or not in the file's group.
+      (void)fs.Remove(tempPath);
+      return RewriteInPlace(fs, path, body);
+    case TempWrite::kFailed:
+      (void)fs.Remove(tempPath);  // best effort; the old file is untouched either way
+      return SaveOutcome::kWriteFailed;
+  }
+  if (const FileStatus renamed = fs.Rename(tempPath, path); !renamed.ok()) {
+    (void)fs.Remove(tempPath);
+    if (exists && Refused(renamed)) return RewriteInPlace(fs, path, body);
+    return SaveOutcome::kWriteFailed;
+  }
+  // The new file is in place; should the directory not reach the disk now, it will later.
+  (void)fs.SyncDirectory(path);
+  return SaveOutcome::kSaved;
+}
+
+SaveOutcome SaveFile(FileSystem& fs, const std::string& name, std::span<const uint8_t> bytes) {
+  return SaveFile(fs, name, {bytes.size(), [bytes](FileSystem& to, FileHandle file) {
+                               return to.WriteBytes(file, bytes).ok();
+                             }});
+}
+
+FileStatus CheckSavable(FileSystem& fs, const std::string& name) {
+  std::string path;
+  if (!fs.ResolveLink(name, path).ok()) path = name;
+  FileHandle file = kNoFile;
+  const FileStatus opened = fs.OpenReadWrite(path, file);
+  if (opened.ok()) {
+    (void)fs.Close(file);
+    return {};
+  }
+  if (opened.error() != ENOENT) return opened;
+  std::string tempPath;
+  if (const FileStatus made = fs.CreateTemp(path, file, tempPath); !made.ok()) return made;
+  (void)fs.Close(file);
+  (void)fs.Remove(tempPath);
+  return {};
+}
+
+}  // namespace orv
