@@ -42,6 +42,11 @@ class Device {
   // True when a key is waiting; never waits and takes nothing. Called once per step of a run, so
   // it must be cheap on most calls.
   virtual bool KeyWaiting() = 0;
+  // How many steps a run at full speed may take between two calls of KeyWaiting. The default, 1,
+  // polls before every step, as a script that counts its polls expects. A device that looks at its
+  // input and shows the screen only every so often anyway may return more: the run then takes
+  // that many steps at a time and draws the screen before each poll, since a poll may show it.
+  virtual long StepsPerPoll() { return 1; }
 
   virtual void Sound(int hz) = 0;
   virtual void NoSound() = 0;

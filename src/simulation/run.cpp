@@ -8,6 +8,7 @@
 #include "machine/core/run_end.h"
 #include "machine/step.h"
 #include "machine/tape_view.h"
+#include "simulation/batched_run.h"
 
 namespace orv {
 
@@ -47,12 +48,13 @@ uint8_t TurnKey(MachineState& m) {
 void RunLoop(MachineState& m) {
   // The speed cannot change while the program runs: no menu is open meanwhile.
   const int pauseMs = (kTopSpeed - m.speed) * kPausePerSpeedMs;
+  BatchedRun batched(m);
   do {
     const uint8_t key = TurnKey(m);
     MarkEntry(m, m.pc, Mark::kErase, kRunMarker);
     m.stopRun = key == key::kEsc || m.pc > m.count;
     if (m.stopRun) return;
-    Step(m, m.pc);
+    if (!batched.Turn(m)) Step(m, m.pc);
     if (m.stopRun) ReportStop(m);
     UpdateTapeView(m);
     if (m.pc < m.listTop || m.pc > m.listTop + (kListingSlots - 1)) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "machine/core/step_core.h"
 #include "tools/tur/assembler.h"
 
 namespace orv::tur {
@@ -141,22 +144,25 @@ TEST(RunnerTest, FindsTheFirstStateOfALongCycleThatWrites) {
   EXPECT_EQ(s.tape[500], '0');
 }
 
+// Binary counting: adds one to the number whose last digit is under the head, and goes to `done`
+// when the carry runs into an x.
+const std::string kBinaryCounter =
+    "inc:   if 1 carry\n"
+    "       if x done\n"
+    "       write 1\n"
+    "back:  right\n"
+    "       if ' ' units\n"
+    "       goto back\n"
+    "units: left\n"
+    "       goto inc\n"
+    "carry: write 0\n"
+    "       left\n"
+    "       goto inc\n";
+
 TEST(RunnerTest, RaisesNoFalseAlarmOnAProgramThatHalts) {
   // Binary counting over 12 cells visits 4096 different tapes, with many equal pc and head pairs
   // on the way, and then halts when the carry runs into the marker.
-  const Loaded l = Program(
-      "inc:   if 1 carry\n"
-      "       if x done\n"
-      "       write 1\n"
-      "back:  right\n"
-      "       if ' ' units\n"
-      "       goto back\n"
-      "units: left\n"
-      "       goto inc\n"
-      "carry: write 0\n"
-      "       left\n"
-      "       goto inc\n"
-      "done:  halt\n");
+  const Loaded l = Program(kBinaryCounter + "done:  halt\n");
   MachineRun s;
   s.tape[488] = 'x';
   s.head = 500;
@@ -175,6 +181,174 @@ TEST(RunnerTest, AnUnknownKindRepeatsForEver) {
   EXPECT_EQ(r.end, RunEnd::kLoop);
   EXPECT_EQ(r.loopStart, 0u);
   EXPECT_EQ(r.loopPeriod, 1u);
+}
+
+// Random programs over a small alphabet, so that ifs match and writes change something, and now
+// and then an unknown kind.
+Loaded Generated(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const uint8_t alphabet[] = {' ', '0', '1'};
+  Loaded l;
+  l.count = static_cast<int16_t>(pick(1, 30));
+  for (int i = 1; i <= l.count; ++i) {
+    const int kind = pick(0, 99);
+    const uint8_t op = kind < 15   ? OpGoto
+                       : kind < 50 ? OpIf
+                       : kind < 62 ? OpRight
+                       : kind < 74 ? OpLeft
+                       : kind < 76 ? OpHalt
+                       : kind < 98 ? OpWrite
+                                   : 7;
+    l.program[i] = {op, alphabet[pick(0, 2)], static_cast<int16_t>(pick(1, l.count))};
+  }
+  return l;
+}
+
+void ExpectSameRun(const RunResult& a, const MachineRun& sa, const RunResult& b,
+                   const MachineRun& sb, const std::string& what) {
+  EXPECT_EQ(a.end, b.end) << what;
+  EXPECT_EQ(a.steps, b.steps) << what;
+  EXPECT_EQ(a.loopStart, b.loopStart) << what;
+  EXPECT_EQ(a.loopPeriod, b.loopPeriod) << what;
+  EXPECT_EQ(sa.pc, sb.pc) << what;
+  EXPECT_EQ(sa.head, sb.head) << what;
+  EXPECT_TRUE(sa.tape == sb.tape) << what;
+}
+
+// A trace steps with StepCore one step at a time; every other run goes on the threaded core, and
+// must end exactly as the traced run does.
+TEST(RunnerTest, EveryRunFormEndsAsTheTracedRun) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 1500 && !testing::Test::HasFailure(); ++round) {
+    const Loaded l = Generated(rng);
+    MachineRun start;
+    start.head = static_cast<int16_t>(std::uniform_int_distribution<int>(1, 20)(rng) * 50);
+    for (int c = start.head - 5; c <= start.head + 5; ++c) {
+      if (c >= 1 && c <= TapeCapacity && (c & 1)) start.tape[c] = '1';
+    }
+    // Without a limit only what ends within a bound: a random program need not end at all.
+    std::vector<RunOptions> forms = {Watched(false, 3000), Watched(true, 3000), Watched(true, 17)};
+    MachineRun probe = start;
+    if (RunMachine(l.program, l.count, probe, Watched(false, 100000)).end != RunEnd::kStepLimit) {
+      forms.push_back(Watched(false));
+    }
+    probe = start;
+    if (RunMachine(l.program, l.count, probe, Watched(true, 100000)).end != RunEnd::kStepLimit) {
+      forms.push_back(Watched(true));
+    }
+    for (const RunOptions& form : forms) {
+      const std::string what = "round " + std::to_string(round) +
+                               (form.detectLoops ? ", detecting loops" : "") +
+                               (form.maxSteps ? ", limit " + std::to_string(*form.maxSteps) : "");
+      MachineRun fast = start;
+      const RunResult r = RunMachine(l.program, l.count, fast, form);
+      RunOptions traced = form;
+      uint64_t traces = 0;
+      traced.trace = [&](uint64_t, const MachineRun&) { ++traces; };
+      MachineRun slow = start;
+      const RunResult want = RunMachine(l.program, l.count, slow, traced);
+      ExpectSameRun(r, fast, want, slow, what);
+    }
+  }
+}
+
+// The cycle's first state after a long lead-in: a binary counter over eleven cells counts up to
+// its marker, then the machine steps left and right for ever.
+TEST(RunnerTest, FindsTheFirstStateOfACycleAfterALongLeadIn) {
+  const Loaded l = Program(kBinaryCounter +
+                           "done:  left\n"
+                           "       right\n"
+                           "       goto done\n");
+  MachineRun start;
+  start.tape[489] = 'x';
+  MachineRun s = start;
+  const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
+  ASSERT_EQ(r.end, RunEnd::kLoop);
+  EXPECT_EQ(r.loopPeriod, 3u);
+  EXPECT_GT(r.loopStart, 10000u) << "several chunks of the search";
+  // The state it leaves is the one after loopStart steps, the first that comes back after
+  // loopPeriod more; the one before it does not.
+  auto walk = [&](uint64_t steps) {
+    MachineRun w = start;
+    for (uint64_t i = 0; i < steps; ++i) StepCore(l.program, w.tape, w.head, w.pc);
+    return w;
+  };
+  const MachineRun at = walk(r.loopStart), again = walk(r.loopStart + r.loopPeriod);
+  EXPECT_TRUE(at.pc == s.pc && at.head == s.head && at.tape == s.tape);
+  EXPECT_TRUE(at.pc == again.pc && at.head == again.head && at.tape == again.tape);
+  const MachineRun before = walk(r.loopStart - 1), later = walk(r.loopStart - 1 + r.loopPeriod);
+  EXPECT_FALSE(before.pc == later.pc && before.head == later.head && before.tape == later.tape);
+}
+
+// A runner goes on from the state it is given: a run in pieces of a few steps ends where one run
+// does, after as many steps.
+TEST(RunnerTest, ARunInPiecesEndsAsOneRun) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300 && !testing::Test::HasFailure(); ++round) {
+    const Loaded l = Generated(rng);
+    MachineRun whole;
+    const RunResult once = RunMachine(l.program, l.count, whole, Watched(false, 5000));
+    MachineRunner runner(l.program, l.count);
+    MachineRun pieces;
+    const uint64_t piece = static_cast<uint64_t>(round % 7 + 1);
+    uint64_t steps = 0;
+    RunResult last;
+    do {
+      last = runner.Run(pieces, Watched(false, std::min(piece, 5000 - steps)));
+      steps += last.steps;
+    } while (last.end == RunEnd::kStepLimit && steps < 5000);
+    last.steps = steps;
+    ExpectSameRun(last, pieces, once, whole, "round " + std::to_string(round));
+  }
+}
+
+// A look cuts a run into stretches without changing it: the same steps, the same ending and a loop
+// found at the same step, in every form of run; and a look that says stop ends the run as a step
+// limit there would.
+TEST(RunnerTest, ALookCutsARunWithoutChangingIt) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 400 && !testing::Test::HasFailure(); ++round) {
+    const Loaded l = Generated(rng);
+    const uint64_t every = static_cast<uint64_t>(round % 13 + 1);
+    for (const bool detect : {false, true}) {
+      for (const bool traced : {false, true}) {
+        RunOptions plain = Watched(detect, 4000);
+        if (traced) plain.trace = [](uint64_t, const MachineRun&) {};
+        MachineRun whole;
+        const RunResult once = RunMachine(l.program, l.count, whole, plain);
+
+        RunOptions looked = plain;
+        std::vector<uint64_t> seen;
+        looked.look = [&](uint64_t steps, const MachineRun&) {
+          seen.push_back(steps);
+          return every + steps % 3;
+        };
+        MachineRun cut;
+        const RunResult r = RunMachine(l.program, l.count, cut, looked);
+        const std::string what = "round " + std::to_string(round) +
+                                 (detect ? ", detecting loops" : "") + (traced ? ", traced" : "");
+        ExpectSameRun(r, cut, once, whole, what);
+        ASSERT_FALSE(seen.empty()) << what;
+        EXPECT_EQ(seen[0], 0u) << what;
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+          EXPECT_EQ(seen[i], seen[i - 1] + every + seen[i - 1] % 3) << what;
+        }
+
+        // Stopped by the look at step 57, or where it ended before that.
+        RunOptions stopping = plain;
+        stopping.look = [](uint64_t steps, const MachineRun&) -> uint64_t {
+          return steps >= 57 ? 0 : 57 - steps;
+        };
+        MachineRun stopped;
+        const RunResult s57 = RunMachine(l.program, l.count, stopped, stopping);
+        RunOptions limited = plain;
+        limited.maxSteps = 57;
+        MachineRun at57;
+        const RunResult want = RunMachine(l.program, l.count, at57, limited);
+        ExpectSameRun(s57, stopped, want, at57, what + ", stopped at 57");
+      }
+    }
+  }
 }
 
 }  // namespace

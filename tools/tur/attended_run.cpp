@@ -9,17 +9,17 @@ namespace {
 
 // Steps between two looks in a plain run: a few milliseconds of work.
 constexpr uint64_t kBatchSteps = uint64_t{1} << 22;
-// The same in a run that is watched step by step anyway (loop detection).
+// The same in a run that detects loops.
 constexpr uint64_t kLookEvery = uint64_t{1} << 16;
 
 uint64_t SaturatedSum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
-// The plain run in stretches, each one a run of RunMachine with a step limit that continues where
-// the one before it stopped: up to the picture's next row, the next look or the run's own limit,
-// whichever comes first. A run with a step limit takes the runner's watched loop, which is slower
-// per step than its free one; a run that nobody looks at and nobody draws does not pay for that.
+// The plain run in stretches, each one a run with a step limit that continues where the one
+// before it stopped: up to the picture's next row, the next look or the run's own limit, whichever
+// comes first. One runner translates the program once for all of them.
 AttendedRun RunInStretches(const ProgramTable& program, int16_t count, MachineRun& state,
                            const RunOptions& options, SpaceTime* picture, RunLook* look) {
+  MachineRunner runner(program, count);
   const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
   const bool limited = options.maxSteps || picture || look;
   RunOptions stretch = options;
@@ -30,7 +30,7 @@ AttendedRun RunInStretches(const ProgramTable& program, int16_t count, MachineRu
     uint64_t stop = std::min(limit, nextLook);
     if (picture) stop = std::min(stop, picture->NextRowStep());
     stretch.maxSteps = limited ? std::optional(stop - done) : std::nullopt;
-    run.result = RunMachine(program, count, state, stretch);
+    run.result = runner.Run(state, stretch);
     done += run.result.steps;
     run.result.steps = done;
     if (run.result.end != RunEnd::kStepLimit || done >= limit) break;
@@ -47,30 +47,49 @@ AttendedRun RunInStretches(const ProgramTable& program, int16_t count, MachineRu
   return run;
 }
 
-// Where a look stopped a run that is watched step by step.
+// Where a look stopped a traced run.
 struct Stopped {
   uint64_t steps;
   MachineRun state;
 };
 
-// A run that RunMachine watches step by step (loop detection, a trace): it calls the trace before
-// every step, which is where the picture's rows are taken and the look is asked; a look that
-// stops the run leaves it from there by an exception. Loop detection cannot be cut into stretches
-// as the plain run is, since a cycle is found only within one call of RunMachine, however long it
-// is.
+// A run that detects loops, or a traced one. Loop detection cannot be cut into stretches of
+// RunMachine as the plain run is, since a cycle is found only within one call of RunMachine,
+// however long it is: the picture's rows are taken and the look is asked from the runner's own
+// look, which cuts the run without changing it. A trace is called before every step anyway, and
+// that is where they are taken then; a look that stops a traced run leaves it from there by an
+// exception.
 AttendedRun RunStepByStep(const ProgramTable& program, int16_t count, MachineRun& state,
                           const RunOptions& options, SpaceTime* picture, RunLook* look) {
   RunOptions watched = options;
-  // A trace is slow anyway, and Ctrl-C should not wait for the next thousand lines.
-  const uint64_t lookEvery = options.trace ? 1 : kLookEvery;
-  watched.trace = [&](uint64_t step, const MachineRun& at) {
-    if (picture && step - 1 == picture->NextRowStep()) picture->AddRow(at);
-    if (options.trace) options.trace(step, at);
-    if (look && step % lookEvery == 0 && look->StopAt(step - 1)) throw Stopped{step - 1, at};
-  };
+  bool stoppedByLook = false;
+  uint64_t nextLook = look ? kLookEvery : UINT64_MAX;
+  if (options.trace) {
+    watched.trace = [&](uint64_t step, const MachineRun& at) {
+      if (picture && step - 1 == picture->NextRowStep()) picture->AddRow(at);
+      options.trace(step, at);
+      // A trace is slow anyway, and Ctrl-C should not wait for the next thousand lines.
+      if (look && look->StopAt(step - 1)) throw Stopped{step - 1, at};
+    };
+  } else {
+    watched.look = [&](uint64_t steps, const MachineRun& at) -> uint64_t {
+      if (picture && steps == picture->NextRowStep()) picture->AddRow(at);
+      if (look && steps >= nextLook) {
+        if (look->StopAt(steps)) {
+          stoppedByLook = true;
+          return 0;
+        }
+        nextLook = SaturatedSum(steps, kLookEvery);
+      }
+      uint64_t next = nextLook;
+      if (picture) next = std::min(next, picture->NextRowStep());
+      return next - steps;
+    };
+  }
   AttendedRun run;
   try {
     run.result = RunMachine(program, count, state, watched);
+    run.interrupted = stoppedByLook;
   } catch (const Stopped& stopped) {
     state = stopped.state;
     run.result.end = RunEnd::kStepLimit;

@@ -1,167 +1,34 @@
 #include "tools/tur/runner.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <optional>
 
 #include "machine/core/step_core.h"
+#include "machine/core/threaded_core.h"
 
 namespace orv::tur {
 namespace {
 
-// How a machine that stopped by itself stopped: StepCore stops only on a halt or on a move off the
-// tape, and leaves pc on that instruction.
-RunEnd StopOf(const ProgramTable& program, int16_t count, const MachineRun& s) {
-  if (s.pc > count) return RunEnd::kPastEnd;
+// How a machine that stopped by itself stopped: the cores stop only on a halt or on a move off the
+// tape, and leave pc on that instruction.
+RunEnd StopOf(const ProgramTable& program, const MachineRun& s) {
   return program[s.pc].op == OpHalt ? RunEnd::kHalt : RunEnd::kOffTape;
 }
 
-// The whole run with nothing to watch: the stepping core and the one test the run loop makes
-// before each turn. The counters live in locals so that they stay in registers.
-uint64_t RunFree(const ProgramTable& program, int16_t count, MachineRun& s) {
-  int16_t pc = s.pc;
-  int16_t head = s.head;
-  uint64_t steps = 0;
-  while (pc <= count) {
-    ++steps;
-    if (StepCore(program, s.tape, head, pc)) break;
+RunEnd EndOf(CoreStop stop, const ProgramTable& program, const MachineRun& s) {
+  switch (stop) {
+    case CoreStop::kStopped: return StopOf(program, s);
+    case CoreStop::kPastEnd: return RunEnd::kPastEnd;
+    case CoreStop::kBudget: return RunEnd::kStepLimit;
+    case CoreStop::kLoop: return RunEnd::kLoop;
   }
-  s.pc = pc;
-  s.head = head;
-  return steps;
+  return RunEnd::kPastEnd;
 }
 
-// The run loop that the step limit, the trace and loop detection watch: before each step it tests
-// the limit and the end of the program and traces, then `step` executes the instruction and
-// `repeats` says whether the machine came back to a state it had been in. The counters live in
-// locals so that they stay in registers.
-template <typename StepFn, typename RepeatsFn>
-RunResult RunWatched(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options, StepFn step, RepeatsFn repeats) {
-  RunResult r;
-  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
-  int16_t pc = state.pc;
-  int16_t head = state.head;
-  for (;;) {
-    if (r.steps >= limit) {
-      r.end = RunEnd::kStepLimit;
-      break;
-    }
-    if (pc > count) {
-      r.end = RunEnd::kPastEnd;
-      break;
-    }
-    if (options.trace) {
-      state.pc = pc;
-      state.head = head;
-      options.trace(r.steps + 1, state);
-    }
-    ++r.steps;
-    if (step(head, pc)) {
-      state.pc = pc;
-      r.end = StopOf(program, count, state);
-      break;
-    }
-    if (repeats(head, pc)) {
-      r.end = RunEnd::kLoop;
-      break;
-    }
-  }
-  state.pc = pc;
-  state.head = head;
-  return r;
-}
-
-// A run with a step limit or a trace, or both.
-RunResult RunLimited(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options) {
-  return RunWatched(
-      program, count, state, options,
-      [&](int16_t& head, int16_t& pc) { return StepCore(program, state.tape, head, pc); },
-      [](int16_t, int16_t) { return false; });
-}
-
-// --- Loop detection ---
-
-// One tape cell holding one symbol, as 64 well-mixed bits (the finaliser of SplitMix64). The tape's
-// hash is the exclusive or of its cells, so a write changes it in constant time.
-constexpr uint64_t CellKey(int cell, uint8_t symbol) {
-  uint64_t z = (static_cast<uint64_t>(cell) << 8 | symbol) + 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-uint64_t TapeHash(const Tape& tape) {
-  uint64_t hash = 0;
-  for (int i = 1; i <= TapeCapacity; ++i) hash ^= CellKey(i, tape[i]);
-  return hash;
-}
-
-// One step that keeps the tape's hash up to date. A step can change only the cell that was under
-// the head before it. The counters are the caller's locals, so that they stay in registers.
-[[gnu::always_inline]] inline bool HashedStep(const ProgramTable& program, Tape& tape,
-                                              int16_t& head, int16_t& pc, uint64_t& hash) {
-  const int16_t cell = head;
-  const uint8_t before = tape[cell];
-  const bool stopped = StepCore(program, tape, head, pc);
-  const uint8_t after = tape[cell];
-  if (after != before) hash ^= CellKey(cell, before) ^ CellKey(cell, after);
-  return stopped;
-}
-
-// A machine state with its tape's hash. Equal hashes only say that two states are probably
-// equal; the tapes themselves decide.
-struct Hashed {
-  MachineRun state;
-  uint64_t hash = 0;
-  bool Is(int16_t pc, int16_t head, uint64_t tapeHash, const Tape& tape) const {
-    return state.pc == pc && state.head == head && hash == tapeHash && state.tape == tape;
-  }
-};
-
-// Brent's algorithm: a saved state (the tortoise) jumps to the running one (the hare) whenever the
-// steps since its last jump reach a power of two, and the first time the hare meets it again, the
-// steps since that jump are the period.
-RunResult RunDetecting(const ProgramTable& program, int16_t count, MachineRun& state,
-                       const RunOptions& options) {
-  Hashed start{state, TapeHash(state.tape)};
-  Hashed tortoise = start;
-  uint64_t hash = start.hash;
-  uint64_t power = 1;
-  uint64_t period = 0;
-  RunResult r = RunWatched(
-      program, count, state, options,
-      [&](int16_t& head, int16_t& pc) { return HashedStep(program, state.tape, head, pc, hash); },
-      [&](int16_t head, int16_t pc) {
-        ++period;
-        if (tortoise.Is(pc, head, hash, state.tape)) return true;
-        if (period == power) {
-          tortoise.state.tape = state.tape;
-          tortoise.state.pc = pc;
-          tortoise.state.head = head;
-          tortoise.hash = hash;
-          power *= 2;
-          period = 0;
-        }
-        return false;
-      });
-  if (r.end != RunEnd::kLoop) return r;
-
-  // The first state of the cycle: a second walker starts `period` steps ahead of the first, and
-  // they meet where the cycle begins. Neither can stop, since the first pass went through all of
-  // these states.
-  Hashed ahead = start;
-  for (uint64_t i = 0; i < period; ++i) {
-    HashedStep(program, ahead.state.tape, ahead.state.head, ahead.state.pc, ahead.hash);
-  }
-  Hashed& first = start;
-  while (!first.Is(ahead.state.pc, ahead.state.head, ahead.hash, ahead.state.tape)) {
-    HashedStep(program, first.state.tape, first.state.head, first.state.pc, first.hash);
-    HashedStep(program, ahead.state.tape, ahead.state.head, ahead.state.pc, ahead.hash);
-    ++r.loopStart;
-  }
-  r.loopPeriod = period;
-  state = first.state;
-  return r;
+bool SameState(const MachineRun& a, const MachineRun& b) {
+  return a.pc == b.pc && a.head == b.head && a.tape == b.tape;
 }
 
 int16_t FirstBadJump(const ProgramTable& program, int16_t count) {
@@ -171,22 +38,231 @@ int16_t FirstBadJump(const ProgramTable& program, int16_t count) {
   return 0;
 }
 
+// The registers of the threaded core for a run from `s`, and back.
+CoreRun RegistersOf(const MachineRun& s) {
+  CoreRun run;
+  run.pc = s.pc;
+  run.head = s.head;
+  return run;
+}
+void TakeRegisters(MachineRun& s, const CoreRun& run) {
+  s.pc = run.pc;
+  s.head = run.head;
+}
+
+// `steps` steps on from `s`, which cannot stop on the way.
+void Advance(ThreadedProgram& threaded, MachineRun& s, uint64_t steps) {
+  CoreRun run = RegistersOf(s);
+  run.budget = steps;
+  [[maybe_unused]] const CoreStop stop =
+      RunThreaded<CoreMode{.budget = true}>(threaded, s.tape, run);
+  assert(stop == CoreStop::kBudget);
+  TakeRegisters(s, run);
+}
+
+// The two walkers of the search for the cycle's first state go this many steps at a time.
+constexpr uint64_t kWalkChunk = 4096;
+
+// The first state of the cycle: a second walker starts `period` steps ahead of the first, and
+// they meet where the cycle begins. Once they meet they stay together, so they can go a chunk at a
+// time and be compared between chunks; the chunk in which they meet is then walked again one step
+// at a time. Neither can stop: up to the cycle, the first pass went through all of these states,
+// and from there on the machine goes round the cycle.
+void FindCycleStart(ThreadedProgram& threaded, const ProgramTable& program, const MachineRun& start,
+                    uint64_t period, RunResult& r, MachineRun& state) {
+  auto first = std::make_unique<MachineRun>(start);
+  auto ahead = std::make_unique<MachineRun>(start);
+  auto firstMark = std::make_unique<MachineRun>();
+  auto aheadMark = std::make_unique<MachineRun>();
+  Advance(threaded, *ahead, period);
+  uint64_t at = 0;
+  while (!SameState(*first, *ahead)) {
+    *firstMark = *first;
+    *aheadMark = *ahead;
+    Advance(threaded, *first, kWalkChunk);
+    Advance(threaded, *ahead, kWalkChunk);
+    if (!SameState(*first, *ahead)) {
+      at += kWalkChunk;
+      continue;
+    }
+    *first = *firstMark;
+    *ahead = *aheadMark;
+    while (!SameState(*first, *ahead)) {
+      StepCore(program, first->tape, first->head, first->pc);
+      StepCore(program, ahead->tape, ahead->head, ahead->pc);
+      ++at;
+    }
+  }
+  r.loopStart = at;
+  r.loopPeriod = period;
+  state = *first;
+}
+
+// A traced run: StepCore one step at a time, the trace before each step, and the step limit and
+// the loop watch (when there is one) after it.
+RunResult RunTraced(const ProgramTable& program, int16_t count, MachineRun& state,
+                    const RunOptions& options, LoopWatch* watch) {
+  RunResult r;
+  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
+  uint64_t lookAt = 0;  // the steps at which the look comes next
+  for (;;) {
+    if (options.look && r.steps == lookAt) {
+      const uint64_t more = options.look(r.steps, state);
+      lookAt = more == 0 ? r.steps : r.steps + more;
+      if (more == 0) {
+        r.end = RunEnd::kStepLimit;
+        break;
+      }
+    }
+    if (r.steps >= limit) {
+      r.end = RunEnd::kStepLimit;
+      break;
+    }
+    if (state.pc > count) {
+      r.end = RunEnd::kPastEnd;
+      break;
+    }
+    options.trace(r.steps + 1, state);
+    ++r.steps;
+    const int16_t cell = state.head;
+    const uint8_t before = state.tape[cell];
+    if (StepCore(program, state.tape, state.head, state.pc)) {
+      r.end = StopOf(program, state);
+      break;
+    }
+    if (watch && watch->Saw(state.pc, state.head, state.tape, cell, before)) {
+      r.end = RunEnd::kLoop;
+      break;
+    }
+  }
+  return r;
+}
+
+// A run on the threaded core in stretches: up to the step limit, and between two looks when
+// there is a look. `go(budget)` runs at most `budget` steps (no budget: as many as the run takes)
+// from `state` and says how it stopped.
+template <typename Go>
+RunResult InStretches(const ProgramTable& program, int16_t count, MachineRun& state,
+                      const RunOptions& options, Go go) {
+  RunResult r;
+  const uint64_t limit = options.maxSteps.value_or(UINT64_MAX);
+  const bool bounded = options.maxSteps || options.look;
+  uint64_t more = options.look ? options.look(0, state) : UINT64_MAX;  // steps to the next look
+  for (;;) {
+    if (more == 0 || r.steps >= limit) {
+      r.end = RunEnd::kStepLimit;
+      return r;
+    }
+    if (state.pc > count) {
+      r.end = RunEnd::kPastEnd;
+      return r;
+    }
+    const uint64_t stretch = std::min(more, limit - r.steps);
+    uint64_t steps = 0;
+    const CoreStop stop = go(bounded ? std::optional(stretch) : std::nullopt, steps);
+    r.steps += steps;
+    if (stop != CoreStop::kBudget) {
+      r.end = EndOf(stop, program, state);
+      return r;
+    }
+    if (r.steps < limit && options.look) more = options.look(r.steps, state);
+  }
+}
+
 }  // namespace
 
-RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& state,
-                     const RunOptions& options) {
+struct MachineRunner::Impl {
+  // Runs `table` where it stands, which must outlive the runs.
+  Impl(const ProgramTable& table, int16_t n)
+      : program(&table), count(n), faulty(FirstBadJump(table, n)) {
+    if (count > 0 && faulty == 0) threaded.emplace(*program, count);
+  }
+  // Runs a copy of `table` of its own.
+  Impl(std::unique_ptr<ProgramTable> table, int16_t n) : Impl(*table, n) {
+    owned = std::move(table);
+  }
+
+  RunResult Run(MachineRun& state, const RunOptions& options);
+  RunResult Watched(MachineRun& state, const RunOptions& options);
+
+  const ProgramTable* program;
+  std::unique_ptr<ProgramTable> owned;  // what `program` points at, when the runner keeps a copy
+  int16_t count;
+  int16_t faulty;
+  std::optional<ThreadedProgram> threaded;  // once the program has passed the check
+};
+
+RunResult MachineRunner::Impl::Run(MachineRun& state, const RunOptions& options) {
   RunResult r;
   if (count == 0) return r;
-  r.faulty = FirstBadJump(program, count);
-  if (r.faulty != 0) {
+  if (faulty != 0) {
+    r.faulty = faulty;
     r.end = RunEnd::kJumpError;
     return r;
   }
-  if (options.detectLoops) return RunDetecting(program, count, state, options);
-  if (options.maxSteps || options.trace) return RunLimited(program, count, state, options);
-  r.steps = RunFree(program, count, state);
-  r.end = StopOf(program, count, state);
+  assert(state.pc >= 1 && state.head >= 1 && state.head <= TapeCapacity);
+  if (options.trace || options.detectLoops) return Watched(state, options);
+  return InStretches(*program, count, state, options,
+                     [&](std::optional<uint64_t> budget, uint64_t& steps) {
+                       CoreRun run = RegistersOf(state);
+                       CoreStop stop;
+                       if (budget) {
+                         run.budget = *budget;
+                         stop = RunThreaded<CoreMode{.budget = true}>(*threaded, state.tape, run);
+                       } else {
+                         stop = RunThreaded<CoreMode{}>(*threaded, state.tape, run);
+                       }
+                       TakeRegisters(state, run);
+                       steps = run.steps;
+                       return stop;
+                     });
+}
+
+// A traced run, or one that detects loops (or both). The watch goes on from one stretch to the
+// next, so that a loop is found wherever the looks cut the run.
+RunResult MachineRunner::Impl::Watched(MachineRun& state, const RunOptions& options) {
+  if (!options.detectLoops) return RunTraced(*program, count, state, options, nullptr);
+  const auto start = std::make_unique<MachineRun>(state);
+  const auto watch = std::make_unique<LoopWatch>();
+  watch->Start(state.pc, state.head, state.tape);
+  RunResult r;
+  if (options.trace) {
+    r = RunTraced(*program, count, state, options, watch.get());
+  } else {
+    r = InStretches(
+        *program, count, state, options, [&](std::optional<uint64_t> budget, uint64_t& steps) {
+          CoreRun run = RegistersOf(state);
+          run.watch = watch.get();
+          CoreStop stop;
+          if (budget) {
+            run.budget = *budget;
+            stop = RunThreaded<CoreMode{.budget = true, .watch = true}>(*threaded, state.tape, run);
+          } else {
+            stop = RunThreaded<CoreMode{.watch = true}>(*threaded, state.tape, run);
+          }
+          TakeRegisters(state, run);
+          steps = run.steps;
+          return stop;
+        });
+  }
+  if (r.end == RunEnd::kLoop) FindCycleStart(*threaded, *program, *start, watch->period, r, state);
   return r;
+}
+
+MachineRunner::MachineRunner(const ProgramTable& program, int16_t count)
+    : impl_(std::make_unique<Impl>(std::make_unique<ProgramTable>(program), count)) {}
+
+MachineRunner::~MachineRunner() = default;
+
+RunResult MachineRunner::Run(MachineRun& state, const RunOptions& options) {
+  return impl_->Run(state, options);
+}
+
+RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& state,
+                     const RunOptions& options) {
+  // One run: the caller's table lives as long as the run does.
+  MachineRunner::Impl runner(program, count);
+  return runner.Run(state, options);
 }
 
 }  // namespace orv::tur

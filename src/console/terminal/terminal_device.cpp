@@ -161,6 +161,11 @@ bool TerminalDevice::KeyWaiting() {
   return impl_->input.HasKey();
 }
 
+// A run at full speed takes this many steps between two polls: about a tenth of a millisecond of
+// the machine's work. The input reads the clock only once in a few back-to-back polls, so it still
+// looks at the keys every couple of milliseconds and presents on time.
+long TerminalDevice::StepsPerPoll() { return 1L << 17; }
+
 // The terminal has one sound: the bell, rung when the tone starts.
 void TerminalDevice::Sound(int /*hz*/) {
   if (!impl_->soundOn) beep();

@@ -37,6 +37,7 @@ class TerminalDevice final : public Device {
   void Attach(const Screen& screen) override;
   KeyEvent ReadKey() override;
   bool KeyWaiting() override;
+  long StepsPerPoll() override;
   void Sound(int hz) override;
   void NoSound() override;
   void Delay(int ms) override;

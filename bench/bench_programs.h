@@ -1,0 +1,35 @@
+// The programs the benchmark runs, each with the tape it starts on and, for those that never halt,
+// the number of steps every run of it takes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/core/program.h"
+
+namespace orv::bench {
+
+struct BenchProgram {
+  std::string name;
+  ProgramTable program{};
+  int16_t count = 0;
+  std::string tape;                            // from cell 500, where the head starts
+  std::vector<std::pair<int, uint8_t>> marks;  // more cells
+  uint64_t budget = 0;                         // 0: the program halts by itself
+  bool counterLike = false;  // a counter: chains of ifs on the digit under the head
+
+  Tape StartTape() const;
+};
+
+// The decimal counter of the examples counting from 87500000 to 99999999: 147 222 295 steps.
+std::unique_ptr<BenchProgram> DecimalCounter();
+// Five instructions that sweep the head between two marks for ever.
+std::unique_ptr<BenchProgram> FiveInstructionLoop();
+// 2999 instructions, one pass through all of them after the other, for ever.
+std::unique_ptr<BenchProgram> FullTable();
+// The four-state busy beaver, which clears its tape after its halt and starts again, for ever.
+std::unique_ptr<BenchProgram> BusyBeaverLoop();
+
+}  // namespace orv::bench

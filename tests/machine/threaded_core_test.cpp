@@ -1,0 +1,202 @@
+#include "machine/core/threaded_core.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "machine/core/step_core.h"
+#include "support/core_reference.h"
+
+namespace orv {
+namespace {
+
+using test::Fast;
+using test::Machine;
+using test::Outcome;
+using test::Reference;
+using test::TableOf;
+using test::Watching;
+
+// Every translation, build and dispatch of the core against the reference. A run without a budget
+// is tried only when the reference ends within `bound` steps.
+// How often each ending came up, for the generated programs to show that they reach all of them.
+using Endings = std::array<int, 4>;
+
+void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, uint64_t bound,
+                  Endings* endings = nullptr) {
+  const auto table = TableOf(m);
+  const int16_t count = static_cast<int16_t>(m.program.size());
+  const Watching bounded{bound};
+  const Outcome free = Reference(m, bounded);
+  const Outcome watchedFree = Reference(m, {bound, true});
+  std::vector<Watching> ways = {
+      {budget}, {budget, true}, {budget, false, true}, {budget, false, true, true}};
+  if (free.stop != CoreStop::kBudget) ways.push_back({});
+  if (watchedFree.stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
+  for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
+    ThreadedProgram tp(*table, count, fusion);
+    for (const Watching& w : ways) {
+      if (w.view && fusion == Fusion::kFull) continue;
+      const Outcome want = Reference(m, w);
+      if (endings) ++(*endings)[static_cast<int>(want.stop)];
+      const std::string what = name + ", fusion " + std::to_string(static_cast<int>(fusion)) +
+                               (w.budget ? ", budget " + std::to_string(*w.budget) : "") +
+                               (w.watch ? ", watching" : "") + (w.view ? ", on the screen" : "") +
+                               (w.small ? " (small)" : "");
+      const Outcome threaded = Fast<kDefaultDispatch>(tp, m, w);
+      EXPECT_EQ(threaded, want) << what;
+      EXPECT_EQ(Fast<Dispatch::kSwitch>(tp, m, w), want) << what << ", switch";
+    }
+  }
+}
+
+Instruction Goto(int16_t n) { return {OpGoto, 0, n}; }
+Instruction If(char s, int16_t n) { return {OpIf, static_cast<uint8_t>(s), n}; }
+Instruction Write(char s) { return {OpWrite, static_cast<uint8_t>(s), 0}; }
+constexpr Instruction kRight = {OpRight, 0, 0};
+constexpr Instruction kLeft = {OpLeft, 0, 0};
+constexpr Instruction kHalt = {OpHalt, 0, 0};
+
+TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
+  // The decimal counter of the examples, with its chain of ten ifs.
+  std::vector<Instruction> counter = {If(' ', 5), kRight,  If(' ', 7), Goto(2),
+                                      Write('0'), Goto(2), kLeft,      If('9', 37)};
+  const char* digits = "0123456789";
+  for (int d = 0; d < 9; ++d) counter.push_back(If(digits[d], static_cast<int16_t>(19 + 2 * d)));
+  counter.push_back(Goto(40));
+  for (int d = 1; d <= 9; ++d) {
+    counter.push_back(Write(digits[d]));
+    counter.push_back(Goto(2));
+  }
+  counter.insert(counter.end(), {Write('0'), kLeft, Goto(8), kRight, If(' ', 44), Write('9'),
+                                 Goto(40), kLeft, kHalt});
+  ASSERT_EQ(counter.size(), 45u);
+
+  std::vector<Instruction> long2999;
+  for (int i = 1; i < ProgramCapacity; ++i) {
+    switch (i % 7) {
+      case 0: long2999.push_back(Write('1')); break;
+      case 1: long2999.push_back(kRight); break;
+      case 2: long2999.push_back(If('1', static_cast<int16_t>(std::min(i + 2, 2999)))); break;
+      case 3: long2999.push_back(If('x', ProgramCapacity)); break;
+      case 4: long2999.push_back(Write('x')); break;
+      case 5: long2999.push_back(kLeft); break;
+      default: long2999.push_back(Goto(static_cast<int16_t>(i + 1))); break;
+    }
+  }
+  long2999.push_back(Goto(1));  // instruction 2999 jumps back to the start
+  ASSERT_EQ(long2999.size(), static_cast<std::size_t>(ProgramCapacity));
+
+  struct Case {
+    const char* name;
+    Machine machine;
+    uint64_t budget;
+  };
+  using Cells = std::vector<std::pair<int, uint8_t>>;
+  auto at = [](std::vector<Instruction> program, int16_t head = kStartHead, Cells cells = {},
+               int16_t pc = 1) {
+    return Machine{std::move(program), std::move(cells), head, pc};
+  };
+  const std::vector<Case> cases = {
+      {"halt", at({Write('1'), kRight, kHalt}), 10},
+      {"left off cell 1", at({kLeft, kLeft, kHalt}, 2), 10},
+      {"right off cell 1000", at({kRight, Goto(1)}, 997), 100},
+      {"write and right off cell 1000", at({Write('a'), kRight, Goto(1)}, 998), 100},
+      {"write and left off cell 1", at({Write('a'), kLeft, Goto(1)}, 3), 100},
+      {"a transition off cell 1000", at({Write('a'), kRight, If('a', 1), Goto(1)}, 997), 100},
+      {"a transition through a goto off cell 1", at({Write('a'), Goto(3), kLeft, If(' ', 1)}, 3),
+       100},
+      {"past the end", at({Write('1'), If('1', 4), kHalt, kLeft}), 10},
+      {"if falls off the end", at({If('x', 1)}), 10},
+      {"a chain falls off the end", at({If('x', 1), If('y', 1), If('z', 2)}), 10},
+      {"goto itself", at({kLeft, Goto(2)}), 1000},
+      {"a cycle of gotos", at({Goto(2), Goto(3), Goto(1)}), 1001},
+      {"unknown op", at({Write('1'), {6, 'x', 1}, kHalt}), 500},
+      {"unknown op 255 first", at({{255, 0, 0}}), 7},
+      {"jumps to the last instruction", at({If(' ', 4), kHalt, kHalt, Write('1'), If('1', 5)}), 20},
+      {"chain with a repeated symbol",
+       at({If('a', 4), If('b', 5), If('a', 6), kHalt, Write('b'), Goto(1)}, 500, {{500, 'a'}}), 50},
+      {"chain entered in the middle",
+       at({If('a', 5), If('b', 6), If('c', 7), If('d', 8), Goto(2), kHalt, kHalt, kHalt}, 500,
+          {{500, 'd'}}, 2),
+       50},
+      {"chain entered at its last if",
+       at({If('a', 2), If('b', 3), If('d', 1), kHalt}, 500, {{500, 'd'}}, 3), 50},
+      {"start on the end slot", at({kHalt, kHalt}, 500, {}, 3), 10},
+      {"decimal counter", at(counter, 500, {{500, '0'}, {501, '0'}, {502, '0'}}), 20000},
+      {"decimal counter at the left end", at(counter, 1, {{1, '9'}, {2, '9'}}), 20000},
+      {"decimal counter at the right end", at(counter, 999, {{999, '0'}, {1000, '0'}}), 20000},
+      {"2999 instructions", at(long2999), 20000},
+      {"2999 instructions from the last", at(long2999, 500, {}, ProgramCapacity), 20000},
+  };
+  for (const Case& c : cases) {
+    for (const uint64_t budget : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{3}, uint64_t{5},
+                                  c.budget / 2 + 1, c.budget}) {
+      ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
+                   200'000);
+    }
+  }
+}
+
+// Programs of random instructions over a small alphabet, so that ifs match and writes change
+// something; targets anywhere in the program, now and then an unknown op; the head anywhere,
+// the ends of the tape included.
+TEST(ThreadedCoreTest, AgreesWithStepCoreOnGeneratedPrograms) {
+  std::mt19937 rng(12345);
+  Endings endings{};
+  const uint8_t alphabet[] = {' ', '0', '1', 'a'};
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 4000; ++round) {
+    Machine m;
+    // Every fifth program is long and mostly goes straight on, so that runs of ifs and writes
+    // with their moves lie across the end of a listing page.
+    const bool straight = round % 5 == 0;
+    const int count = straight ? pick(100, 300) : pick(1, 24);
+    for (int i = 0; i < count; ++i) {
+      const int kind = pick(0, 99);
+      const uint8_t s = alphabet[pick(0, 3)];
+      const auto target = static_cast<int16_t>(
+          straight && kind < 90 ? std::min(count, i + 1 + pick(1, 4)) : pick(1, count));
+      if (i == count - 1 && straight) {
+        m.program.push_back(Goto(1));
+      } else if (kind < 15) {
+        m.program.push_back(Goto(target));
+      } else if (kind < 50) {
+        m.program.push_back({OpIf, s, target});
+      } else if (kind < 62) {
+        m.program.push_back(kRight);
+      } else if (kind < 74) {
+        m.program.push_back(kLeft);
+      } else if (kind < 76) {
+        m.program.push_back(kHalt);
+      } else if (kind < 98) {
+        m.program.push_back({OpWrite, s, 0});
+      } else {
+        m.program.push_back({static_cast<uint8_t>(pick(6, 255)), s, target});
+      }
+    }
+    const int where = pick(0, 9);
+    m.head = static_cast<int16_t>(where == 0   ? pick(1, 3)
+                                  : where == 1 ? pick(998, 1000)
+                                               : pick(400, 600));
+    for (int c = m.head - 12; c <= m.head + 12; ++c) {
+      if (c >= 1 && c <= TapeCapacity && pick(0, 2) > 0)
+        m.cells.push_back({c, alphabet[pick(0, 3)]});
+    }
+    m.pc = static_cast<int16_t>(pick(0, 3) == 0 ? pick(1, count) : 1);
+    const uint64_t budget = static_cast<uint64_t>(pick(0, 3000));
+    ExpectAgrees(m, budget, "round " + std::to_string(round), 20000, &endings);
+    if (testing::Test::HasFailure()) break;
+  }
+  for (const CoreStop stop :
+       {CoreStop::kStopped, CoreStop::kPastEnd, CoreStop::kBudget, CoreStop::kLoop}) {
+    EXPECT_GT(endings[static_cast<int>(stop)], 100) << "ending " << static_cast<int>(stop);
+  }
+}
+
+}  // namespace
+}  // namespace orv
