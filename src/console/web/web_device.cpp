@@ -32,11 +32,14 @@ namespace {
 // time (style, layout and paint of the rows that changed), which a run at full speed would lose.
 constexpr double kFrameMs = 16;
 constexpr double kDrawMs = 30;
-// Polls that follow each other without a wait (a run at full speed, some tens of nanoseconds
-// apart) read the clock only once in this many: a clock read leaves the WebAssembly code for the
-// browser's and costs as much as a few steps of the machine; once in 32 polls it took a sixth of
-// a run's time. Any wait puts the next poll back on the clock.
-constexpr int kPollsPerClockRead = 512;
+// A run at full speed takes this many steps between two polls, about a millisecond of the
+// machine's work in WebAssembly, and polls that follow each other without a wait read the clock
+// only once in this many: a clock read leaves the WebAssembly code for the browser's and costs as
+// much as a few steps of the machine. So a batched run looks at the clock every few milliseconds,
+// and a run that must go step by step (a tape that holds control bytes) about every tenth step.
+// Any wait puts the next poll back on the clock.
+constexpr long kStepsPerPoll = 1L << 14;
+constexpr int kPollsPerClockRead = 8;
 
 WebDevice* theDevice = nullptr;
 
@@ -86,6 +89,8 @@ bool WebDevice::KeyWaiting() {
   YieldIfDue(emscripten_get_now());
   return !keys_.Empty();
 }
+
+long WebDevice::StepsPerPoll() { return kStepsPerPoll; }
 
 // One tone at a time, as the PC's speaker.
 void WebDevice::Sound(int hz) {

@@ -23,6 +23,7 @@ class WebDevice final : public Device {
   void Attach(const Screen& screen) override;
   KeyEvent ReadKey() override;
   bool KeyWaiting() override;
+  long StepsPerPoll() override;
   void Sound(int hz) override;
   void NoSound() override;
   void Delay(int ms) override;

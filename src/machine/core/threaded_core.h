@@ -119,7 +119,8 @@ struct Slot {
   uint8_t jumpSteps = 1;  // instructions executed on the way to `jump`
   uint8_t ifSymbol = 0;   // a slot that ends in an if: the if's symbol
 };
-static_assert(sizeof(Slot) == 32);
+// Half a cache line where pointers take 8 bytes (a 32-bit target, WebAssembly, packs it smaller).
+static_assert(sizeof(void*) != 8 || sizeof(Slot) == 32);
 
 class ThreadedProgram {
  public:
