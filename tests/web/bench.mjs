@@ -15,11 +15,11 @@ const kLoads = 5;
 const kRateRounds = 3;
 const kEscRounds = 20;
 // The program of the rate: it writes seven zeros and counts them up to 9999999 in decimal.
-const kProgram = path.join(repoRoot, 'tests/web/bench/count7.txt');
+const kProgram = path.join(repoRoot, 'tests/web/bench/count8.txt');
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvelta-web-bench-'));
 const tur = findTur();
-const program = path.join(scratch, 'count7.tur');
+const program = path.join(scratch, 'count8.tur');
 execFileSync(tur, ['asm', kProgram, '-o', program]);
 const steps = Number(/(\d+) steps/.exec(execFileSync(tur, ['run', program]).toString())[1]);
 
@@ -70,7 +70,7 @@ async function prepareRun(sim, file, name) {
 async function browserRates(browser, url) {
   const context = await browser.createBrowserContext();
   const sim = await SimPage.open(context, url);
-  await prepareRun(sim, program, 'count7');
+  await prepareRun(sim, program, 'count8');
   const seconds = [];
   for (let i = 0; i < kRateRounds; ++i) {
     await sim.page.evaluate(() => {
@@ -134,7 +134,7 @@ function tmux(...args) {
 async function nativeRates() {
   const native = process.env.ORV_NATIVE || path.join(repoRoot, 'build-release/orvelta');
   const dir = fs.mkdtempSync(path.join(scratch, 'native-'));
-  fs.copyFileSync(program, path.join(dir, 'count7.tur'));
+  fs.copyFileSync(program, path.join(dir, 'count8.tur'));
   tmux('-f', '/dev/null', 'new-session', '-d', '-x', '80', '-y', '25', '-c', dir, native);
   tmux('set', '-s', 'escape-time', '0');
   const screen = () => tmux('capture-pane', '-p').stdout;
@@ -151,7 +151,7 @@ async function nativeRates() {
     await waitFor('Archivo');
     await keys('a', 'c');
     await waitFor('File Name');
-    await keys('Home', 'C-q', 'y', 'count7', 'Enter', 'o', 'v', '4', 'Escape');
+    await keys('Home', 'C-q', 'y', 'count8', 'Enter', 'o', 'v', '4', 'Escape');
     const seconds = [];
     for (let i = 0; i < kRateRounds; ++i) {
       const start = process.hrtime.bigint();
