@@ -7,8 +7,8 @@
 namespace orv::tur {
 namespace {
 
-const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& s : specs) {
+const OptionSpec* Find(std::span<const OptionSpec> known, std::string_view name) {
+  for (const OptionSpec& s : known) {
     if (s.name == name) return &s;
   }
   return nullptr;
@@ -32,7 +32,7 @@ std::optional<std::string> Arguments::Value(std::string_view name) const {
 }
 
 std::optional<std::string> ReadArguments(std::string_view command,
-                                         std::span<const OptionSpec> specs,
+                                         std::span<const OptionSpec> known,
                                          const std::vector<std::string>& args, Arguments& out) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -51,27 +51,27 @@ std::optional<std::string> ReadArguments(std::string_view command,
     }
     std::string name = a;
     std::optional<std::string> value;
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     if (a.starts_with("--")) {
       if (const auto eq = a.find('='); eq != std::string::npos) {
         value = a.substr(eq + 1);
         name.resize(eq);
       }
-      spec = Find(specs, name);
+      option = Find(known, name);
     } else {
       // A short option may carry its value right behind it: -oFILE, -j4.
       name = a.substr(0, 2);
-      spec = Find(specs, name);
-      if (spec && a.size() > 2) value = a.substr(2);
+      option = Find(known, name);
+      if (option && a.size() > 2) value = a.substr(2);
     }
-    if (!spec) {
+    if (!option) {
       return std::string(command) + " has no option " + Shown(a.starts_with("--") ? name : a);
     }
-    if (spec->takesValue && !value) {
+    if (option->takesValue && !value) {
       if (i + 1 == args.size()) return Shown(name) + " needs a value";
       value = args[++i];
     }
-    if (!spec->takesValue && value) return Shown(name) + " takes no value";
+    if (!option->takesValue && value) return Shown(name) + " takes no value";
     out.options.emplace_back(name, value.value_or(""));
   }
   return std::nullopt;

@@ -31,7 +31,7 @@ struct Arguments {
 // Reads `args` against the command's options. On a mistake returns the message ("--tape needs a
 // value", "run has no option --fast").
 std::optional<std::string> ReadArguments(std::string_view command,
-                                         std::span<const OptionSpec> specs,
+                                         std::span<const OptionSpec> known,
                                          const std::vector<std::string>& args, Arguments& out);
 
 // A whole number, all of it digits.
