@@ -7,7 +7,7 @@
 // A terminal or a page hands over keys in bursts (a paste comes all at once), faster than any
 // keyboard could type them. A program that is reading takes them as they come, so a burst is kept
 // whole until the program stops reading: then, as on the PC, the 15 oldest keys wait and the rest
-// are lost.
+// are lost, and the keys that come while it is busy join them only as far as the 15 go.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,9 @@ class KeyQueue {
     return key;
   }
 
-  // The program is about to be busy and reads nothing meanwhile: the keys beyond the buffer's 15
-  // are lost. True when any was, so the device can give the short beep that says so.
+  // The program is about to be busy and reads nothing meanwhile, or has just been: the keys beyond
+  // the buffer's 15 are lost. True when any was, so the device can give the short beep that says
+  // so.
   bool KeepBuffered() {
     if (keys_.size() <= kBufferKeys) return false;
     keys_.resize(kBufferKeys);

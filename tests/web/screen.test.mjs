@@ -184,12 +184,12 @@ describe('the screen', () => {
         window.dispatchEvent(new KeyboardEvent('keydown', {key: 'z', code: 'KeyZ'}));
       }
     });
-    // The next refusal's pause keeps 15 of the 23 left and loses the rest with one short beep:
-    // 17 refusals in all.
-    await sim.page.waitForFunction(() => window.toneStarts === 18, {timeout: 15000});
+    // When the first refusal's pause ends, 15 of them join the buffer and the rest are lost with
+    // one short beep: 16 refusals in all.
+    await sim.page.waitForFunction(() => window.toneStarts === 17, {timeout: 15000});
     await sim.press('a');
     await sim.waitRow(4, '│Cargar    │', 10000);
-    assert.deepEqual(await sim.page.evaluate(() => window.tonesByHz), {400: 17, 750: 1});
+    assert.deepEqual(await sim.page.evaluate(() => window.tonesByHz), {400: 16, 750: 1});
     await sim.context.close();
   });
 

@@ -184,7 +184,6 @@ void TerminalDevice::Delay(int ms) {
   // any more are lost, with a short beep of their own (the bell, without the refusal's wait).
   if (impl_->input.KeepBuffered()) beep();
   impl_->painter.Present();
-  // Keys typed meanwhile wait in the terminal for the next read.
   timespec until{};
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += ms / 1000;
@@ -195,6 +194,10 @@ void TerminalDevice::Delay(int ms) {
   }
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+  // What was typed meanwhile joins the buffer now, within its 15 keys, as the PC's keyboard takes
+  // keys while a program is busy; so a paste that comes in pieces cannot queue behind the buffer.
+  impl_->Gather(false);
+  if (impl_->input.KeepBuffered()) beep();
 }
 
 int TerminalDevice::VideoMode() {

@@ -113,8 +113,9 @@ void WebDevice::Delay(int ms) {
   // any more are lost, with a short beep of their own.
   if (keys_.KeepBuffered()) orv_web_click();
   Draw();
-  // Keys typed meanwhile wait in the buffer for the next read.
+  // Keys typed meanwhile join the buffer, within its 15 keys.
   orv_web_sleep(ms);
+  if (keys_.KeepBuffered()) orv_web_click();
   lastYield_ = emscripten_get_now();
 }
 

@@ -444,6 +444,23 @@ TEST(TerminalDeviceTest, KeysBeyondTheKeyboardBufferAreLostWhileTheProgramIsBusy
   EXPECT_EQ(con.ReadKey(), 'y');
 }
 
+// Keys that reach the terminal while the program is busy (a paste that comes in pieces, the
+// second while the program beeps at the first) join the buffer within its 15 keys when the
+// program is done waiting, instead of queueing behind them.
+TEST(TerminalDeviceTest, KeysTypedWhileTheProgramIsBusyJoinTheBufferWithinItsFifteen) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  t.Type(std::string(20, 'x'));
+  ASSERT_TRUE(t.WaitForInput(20));
+  EXPECT_EQ(con.ReadKey(), 'x');
+  t.Type(std::string(1000, 'z'));
+  t.device()->Delay(50);
+  t.Type("y");
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(con.ReadKey(), 'x') << i;
+  EXPECT_EQ(con.ReadKey(), 'y');
+}
+
 TEST(TerminalDeviceTest, ShowsANoticeWhileTooSmallAndThePageAgainAfter) {
   PtyTerminal t("xterm-256color");
   ASSERT_TRUE(t.device()) << t.error();
