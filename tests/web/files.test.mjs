@@ -2,36 +2,13 @@
 // and go out to it byte for byte, what is not a program is refused as in the terminal, and a store
 // that refuses or is not there harms nothing.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {findTur, launchBrowser, serve, SimPage, sleep} from './harness.mjs';
+import {sleep, useBrowser} from './harness.mjs';
 
-let server;
-let browser;
-let scratch;
-
-before(async () => {
-  server = await serve();
-  browser = await launchBrowser();
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvelta-web-files-'));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (scratch) fs.rmSync(scratch, {recursive: true, force: true});
-});
-
-async function openSim(options) {
-  const context = await browser.createBrowserContext();
-  const sim = await SimPage.open(context, server.url, options);
-  sim.context = context;
-  return sim;
-}
+const {scratch, openSim, assemble} = useBrowser('files');
 
 // write 1, right, halt: typed in the editor, then back on the menu bar.
 async function typeProgram(sim) {
@@ -66,17 +43,8 @@ function listing(rows) {
   return rows.slice(3, 19).map((r) => r.slice(1, 79));
 }
 
-// A program file as tur makes it from its text form.
-function assemble(name, text) {
-  const source = path.join(scratch, name + '.txt');
-  fs.writeFileSync(source, text);
-  const out = path.join(scratch, name + '.tur');
-  execFileSync(findTur(), ['asm', source, '-o', out]);
-  return out;
-}
-
 function fileOf(name, bytes) {
-  const file = path.join(scratch, name);
+  const file = path.join(scratch(), name);
   fs.writeFileSync(file, Buffer.from(bytes));
   return file;
 }
@@ -91,7 +59,7 @@ async function upload(sim, file) {
 
 // Downloads go to a folder of the test's own.
 async function allowDownloads(sim) {
-  const dir = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const dir = fs.mkdtempSync(path.join(scratch(), 'downloads-'));
   const cdp = await sim.page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior',
                  {behavior: 'allow', downloadPath: dir, browserContextId: sim.context.id});

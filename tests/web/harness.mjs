@@ -5,6 +5,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import {execFileSync} from 'node:child_process';
+import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import puppeteer from 'puppeteer-core';
@@ -97,6 +99,42 @@ export function findTur() {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// What every file of browser tests sets up: the page served and a browser, there before its tests
+// and gone after them, and a scratch folder of its own.
+export function useBrowser(name) {
+  let server;
+  let browser;
+  let scratch;
+  before(async () => {
+    server = await serve();
+    browser = await launchBrowser();
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), `orvelta-web-${name}-`));
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (scratch) fs.rmSync(scratch, {recursive: true, force: true});
+  });
+  return {
+    scratch: () => scratch,
+    // A page of its own in a browser context of its own: nothing kept from another test.
+    async openSim(options) {
+      const context = await browser.createBrowserContext();
+      const sim = await SimPage.open(context, server.url, options);
+      sim.context = context;
+      return sim;
+    },
+    // A program file as tur makes it from its text form.
+    assemble(program, text) {
+      const source = path.join(scratch, program + '.txt');
+      fs.writeFileSync(source, text);
+      const out = path.join(scratch, program + '.tur');
+      execFileSync(findTur(), ['asm', source, '-o', out]);
+      return out;
+    },
+  };
+}
 
 // One page of the simulator, read back through its cells.
 export class SimPage {

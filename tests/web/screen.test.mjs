@@ -2,9 +2,9 @@
 // terminal shows it, the menu bar, a program typed in and run, the refusal tone, the help pages, and
 // "Fin" with a new start.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launchBrowser, serve, SimPage, sleep} from './harness.mjs';
+import {sleep, useBrowser} from './harness.mjs';
 
 const kFrameRow = (left, fill, right) => left + fill.repeat(78) + right;
 const kStartRows = [
@@ -38,26 +38,7 @@ async function countTones(page) {
   });
 }
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// A page of its own in a browser context of its own: nothing kept from another test.
-async function openSim(options) {
-  const context = await browser.createBrowserContext();
-  const sim = await SimPage.open(context, server.url, options);
-  sim.context = context;
-  return sim;
-}
+const {openSim} = useBrowser('screen');
 
 describe('the screen', () => {
   test('starts with the rows and colours the terminal shows, and the keyboard focus', async () => {

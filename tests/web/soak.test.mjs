@@ -2,13 +2,9 @@
 // fixed block, and the page neither gathers DOM nodes nor JavaScript objects frame after frame.
 // ORV_WEB_SOAK_SECONDS sets the length of the run (ten minutes unless told).
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {findTur, launchBrowser, serve, SimPage, sleep} from './harness.mjs';
+import {sleep, useBrowser} from './harness.mjs';
 
 const kSoakSeconds = Number(process.env.ORV_WEB_SOAK_SECONDS || 600);
 const kWarmUpSeconds = 10;
@@ -31,21 +27,7 @@ last:   left
         goto start
 `;
 
-let server;
-let browser;
-let scratch;
-
-before(async () => {
-  server = await serve();
-  browser = await launchBrowser();
-  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvelta-web-soak-'));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (scratch) fs.rmSync(scratch, {recursive: true, force: true});
-});
+const {openSim, assemble} = useBrowser('soak');
 
 async function measure(sim, cdp) {
   await cdp.send('HeapProfiler.collectGarbage');
@@ -62,13 +44,8 @@ async function measure(sim, cdp) {
 
 test(`the page's memory stays flat over a ${kSoakSeconds} s run at speed 4`,
      {timeout: (kSoakSeconds + 120) * 1000}, async () => {
-  const source = path.join(scratch, 'counter.txt');
-  fs.writeFileSync(source, kCounter);
-  const program = path.join(scratch, 'counter.tur');
-  execFileSync(findTur(), ['asm', source, '-o', program]);
-
-  const context = await browser.createBrowserContext();
-  const sim = await SimPage.open(context, server.url);
+  const program = assemble('counter', kCounter);
+  const sim = await openSim();
   const cdp = await sim.page.createCDPSession();
   await cdp.send('Performance.enable');
   await (await sim.page.$('#upload-file')).uploadFile(program);
@@ -102,5 +79,5 @@ test(`the page's memory stays flat over a ${kSoakSeconds} s run at speed 4`,
   await sim.press('Escape', 'e');  // the run still stops at once, and the editor opens
   await sim.waitRow(4, '║→   1 if 1 6');
   assert.deepEqual(sim.errors, []);
-  await context.close();
+  await sim.context.close();
 });
