@@ -36,10 +36,7 @@ TEST(TurPictures, CtrlCStillDrawsTheRunAsFarAsItWent) {
   TempDir dir("picture-interrupt");
   const std::string swing = dir.Write("swing.txt", "a: right\nleft\ngoto a\n");
   const std::string counter = kExamples + "/decimal.tur";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"run", swing},
-        std::vector<std::string>{"run", counter, "--tape", "0000000000", "--detect-loops"},
-        std::vector<std::string>{"run", counter, "--tape", "0000000000", "--trace"}}) {
+  for (const std::vector<std::string>& args : StoppableRuns(swing, counter)) {
     SCOPED_TRACE(::testing::PrintToString(args));
     CountingInterrupt interrupt(3);
     TurSession tur;

@@ -67,6 +67,15 @@ class CountingInterrupt final : public Interrupt {
   int looks_;
 };
 
+// Runs of every kind that Ctrl-C can stop: a plain run of the endless source `endless`, and a
+// loop-detecting and a traced run of the decimal counter `counter`.
+inline std::vector<std::vector<std::string>> StoppableRuns(const std::string& endless,
+                                                           const std::string& counter) {
+  return {{"run", endless},
+          {"run", counter, "--tape", "0000000000", "--detect-loops"},
+          {"run", counter, "--tape", "0000000000", "--trace"}};
+}
+
 // A directory of its own for a test, removed afterwards.
 class TempDir {
  public:
