@@ -6,6 +6,7 @@
 #include "console/key_filter.h"
 #include "console/screen.h"
 #include "editor/listing.h"
+#include "text/ascii.h"
 
 namespace orv {
 
@@ -94,7 +95,7 @@ void EnterInstruction(MachineState& m, int16_t column, int16_t row, bool& escape
   }
 
   Instruction& ins = m.program[m.cursor];
-  switch (kind & ~0x20) {  // the upper-case letter
+  switch (AsciiUpper(kind)) {
     case 'I':
       m.con.Write("if ");
       ins.op = OpIf;
