@@ -164,6 +164,23 @@ TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
   EXPECT_EQ(alphabet, (CharSet{'a', 'b'}));
 }
 
+// The exact edge of the relocation: a target that lands on 2999, the last slot, is moved there;
+// one that would land on 3000 keeps its target as read, for a goto and an if alike.
+TEST_F(ProgramFileTest, AppendMovesATargetOntoTheLastSlotAndNoFurther) {
+  std::vector<uint8_t> file;
+  for (Record r : {Record{OpGoto, 0, 0xAD, 0x0B} /* 2989 */, Record{OpGoto, 0, 0xAE, 0x0B},
+                   Record{OpIf, 'b', 0xAD, 0x0B}, Record{OpIf, 'b', 0xAE, 0x0B} /* 2990 */})
+    for (uint8_t b : r) file.push_back(b);
+  dir.Write("a.tur", file);
+  for (int i = 1; i <= 10; ++i) (*work)[i] = {OpHalt, 'h', static_cast<int16_t>(i)};
+  ASSERT_EQ(Read("a.tur", LoadMode::kAppend, 10), LoadOutcome::kLoaded);
+  EXPECT_EQ(newCount, 14);
+  EXPECT_EQ((*work)[11].target, 2999) << "2989 + 10 is the last slot";
+  EXPECT_EQ((*work)[12].target, 2990) << "2990 + 10 is past it";
+  EXPECT_EQ((*work)[13].target, 2999);
+  EXPECT_EQ((*work)[14].target, 2990);
+}
+
 TEST_F(ProgramFileTest, AppendFillsTheTableToTheLastSlot) {
   dir.Write("k.tur", Records(999));
   EXPECT_EQ(Read("k.tur", LoadMode::kAppend, 2000), LoadOutcome::kLoaded);
