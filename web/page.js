@@ -148,10 +148,30 @@ function sameFile(a, b) {
 }
 
 // Brings the store up to the folder as it is now. One at a time: a save may come while an upload is
-// still being kept.
+// still being kept, or while the changes of another tab come in.
 let persisting = Promise.resolve();
 
-function persist() {
+function oneAtATime(run) {
+  const done = persisting.then(run, run);
+  persisting = done.catch(() => {});
+  return done;
+}
+
+// The folder that holds `path` (absolute, as the program's file system names it).
+function folderOf(path) {
+  return path.slice(0, path.lastIndexOf('/')) || '/';
+}
+
+// The program flushes a file it writes in `folder` (or the folder itself). Only the program's
+// folder is kept in the browser: a file written anywhere else would be gone at the next visit, so
+// its flush fails, which the program shows as its write error, and the line beside the page says
+// why.
+function persist(folder) {
+  if (folder && folder !== kHome) {
+    say(`Only the program's folder is kept in the browser: nothing is saved in ${folder}/ ` +
+        '(Archivo, Trayecto: an empty path is the program\'s folder)');
+    return Promise.reject(new Error('outside the program\'s folder'));
+  }
   const FS = program && program.FS;
   const run = async () => {
     if (!FS) return;
@@ -165,10 +185,76 @@ function persist() {
     await store.commit(puts, removals);
     for (const [name, file] of puts) kept.set(name, file);
     for (const name of removals) kept.delete(name);
+    tellOtherTabs();
   };
-  const done = persisting.then(run, run);
-  persisting = done.catch(() => {});
-  return done;
+  return oneAtATime(run);
+}
+
+// ---- Other tabs of the page share the store. A tab that keeps a change tells the others, which
+// bring their folder up to the store at once (and again whenever they come to the front), so a
+// save under a name another tab made asks "Reescribir" as for any file, a load finds the other
+// tab's saves, and no tab's keeping removes what another made.
+
+const otherTabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('orvelta-files') : null;
+
+function tellOtherTabs() {
+  if (otherTabs) otherTabs.postMessage('changed');
+}
+
+function takeOtherTabsChanges() {
+  return oneAtATime(async () => {
+    const FS = program && program.FS;
+    if (!FS || !store) return;
+    const stored = withoutLeftovers(await store.load());
+    const here = folderFiles(FS);
+    for (const [name, file] of stored) {
+      if (sameFile(file, kept.get(name))) continue;
+      const path = kHome + '/' + name;
+      FS.writeFile(path, file.data);
+      FS.chmod(path, file.mode);
+      kept.set(name, file);
+    }
+    for (const name of [...kept.keys()]) {
+      if (stored.has(name)) continue;
+      // Gone from the store: another tab removed it. A file this tab has changed since stays.
+      if (sameFile(here.get(name), kept.get(name))) FS.unlink(kHome + '/' + name);
+      kept.delete(name);
+    }
+  }).catch((e) => say(`The files of other tabs could not be read: ${e.message || e}`));
+}
+
+if (otherTabs) otherTabs.onmessage = () => takeOtherTabsChanges();
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'visible') takeOtherTabsChanges();
+});
+
+// The program's path `path` made absolute and plain, as its file system resolves it.
+function absolutePath(FS, path) {
+  const parts = [];
+  for (const part of (path.startsWith('/') ? path : FS.cwd() + '/' + path).split('/')) {
+    if (part === '..') parts.pop(); else if (part && part !== '.') parts.push(part);
+  }
+  return '/' + parts.join('/');
+}
+
+// A save into examples/ ends as the design has it, silently with the pull-down open; the line
+// beside the page says why. Every open for writing that the file system refuses there is one.
+function watchExamples(FS) {
+  const open = FS.open;
+  const kWriting = 0o3 | 0o100;  // O_WRONLY | O_RDWR | O_CREAT
+  FS.open = function(path, flags, ...rest) {
+    try {
+      return open.call(this, path, flags, ...rest);
+    } catch (e) {
+      const writing = typeof flags === 'number' ? (flags & kWriting) !== 0 : /[wa+]/.test(flags);
+      if (writing && typeof path === 'string' &&
+          folderOf(absolutePath(FS, path)) === kExamples) {
+        say('The examples/ folder is read-only: save the program under another path ' +
+            '(Archivo, Trayecto, an empty path) to keep it');
+      }
+      throw e;
+    }
+  };
 }
 
 // The examples are the program's to read, not to change; the kept files go back into the folder.
@@ -224,6 +310,7 @@ async function start() {
       program = this;
       screen.glyphs = readGlyphs(this);
       prepareFiles(this.FS);
+      watchExamples(this.FS);
       running = true;
     },
     print: (text) => console.log(text),
@@ -233,13 +320,21 @@ async function start() {
   screenElement.focus();
 }
 
-// The files left by a save that was cut short (their names start with a dot) are dropped.
+// A save writes a new file beside the old one, named after it: a dot, the file's name (which always
+// ends in .tur), a dot and six letters or digits. One that a save cut short left behind is dropped.
+// Every name a user gives ends in .tur, so none looks like one, a name with a leading dot either.
+const kLeftover = /^\..*\.tur\.[A-Za-z0-9]{6}$/i;
+
+function withoutLeftovers(files) {
+  for (const name of [...files.keys()]) if (kLeftover.test(name)) files.delete(name);
+  return files;
+}
+
 async function loadKept() {
   const files = await store.load();
-  const leftovers = [...files.keys()].filter((name) => name.startsWith('.'));
-  for (const name of leftovers) files.delete(name);
+  const leftovers = [...files.keys()].filter((name) => kLeftover.test(name));
   if (leftovers.length) await store.commit(new Map(), leftovers).catch(() => {});
-  return files;
+  return withoutLeftovers(files);
 }
 
 // ---- Keys.
@@ -297,15 +392,22 @@ screenElement.addEventListener('mousedown', () => screenElement.focus());
 // ---- Upload and download.
 
 // The name as the program's file-name prompt can take it: NAME.tur, at most 20 characters before
-// the extension, no folder.
-function uploadName(name) {
-  const m = /^(.+)\.tur$/i.exec(name);
-  if (!m || m[1].includes('/') || m[1].startsWith('.')) {
+// the extension, no folder, each character one the prompt types (the program's own test, on the
+// character's code page 437 byte).
+function programName(name) {
+  const m = /^(.+)\.tur$/i.exec(name.normalize('NFC'));
+  if (!m || m[1].includes('/')) {
     return {error: `"${name}" is not a program file: its name must end in .tur`};
   }
-  const typable = (ch) => ch >= ' ' && ch <= '~' || (screen.glyphs || []).indexOf(ch) >= 128;
-  if (![...m[1]].every(typable)) {
-    return {error: `"${name}" has a character the File Name prompt cannot take: rename it first`};
+  const glyphs = screen.glyphs || [];
+  const typable = (ch) => {
+    const byte = glyphs.indexOf(ch);
+    return byte >= 0 && program._orv_web_field_takes(byte) !== 0;
+  };
+  const refused = [...m[1]].filter((ch) => !typable(ch));
+  if (refused.length) {
+    return {error: `"${name}" has ${[...new Set(refused)].map((ch) => `"${ch}"`).join(', ')}, ` +
+                   'which the File Name prompt cannot type: rename the file first'};
   }
   if ([...m[1]].length > kLongestName) {
     return {error: `"${name}" has a name longer than the ${kLongestName} characters the ` +
@@ -314,14 +416,8 @@ function uploadName(name) {
   return {name: m[1] + '.tur'};
 }
 
-async function upload(file) {
-  const {name, error} = uploadName(file.name);
-  if (error) return say(error);
-  if (file.size > kLargestUpload) {
-    return say(`"${file.name}" is ${file.size} bytes: a program file has at most ` +
-               `${kLargestProgram} bytes (2999 instructions), so it was not put in the folder`);
-  }
-  const data = new Uint8Array(await file.arrayBuffer());
+// Puts `data` into the folder under `name` and keeps it; on a refusal the folder is as it was.
+async function putFile(name, data) {
   const FS = program.FS;
   const path = kHome + '/' + name;
   const before = FS.analyzePath(path).exists ? FS.readFile(path) : null;
@@ -331,10 +427,33 @@ async function upload(file) {
     await persist();
   } catch (e) {
     if (before) FS.writeFile(path, before); else FS.unlink(path);
+    throw e;
+  }
+}
+
+function isStored(name) {
+  return program.FS.analyzePath(kHome + '/' + name).exists;
+}
+
+async function upload(file) {
+  const {name, error} = programName(file.name);
+  if (error) return say(error);
+  if (file.size > kLargestUpload) {
+    return say(`"${file.name}" is ${file.size} bytes: a program file has at most ` +
+               `${kLargestProgram} bytes (2999 instructions), so it was not put in the folder`);
+  }
+  const data = new Uint8Array(await file.arrayBuffer());
+  const replacing = isStored(name);
+  if (replacing && !window.confirm(`"${name}" is stored already. Replace it with the upload?`)) {
+    return say(`"${name}" was not uploaded: the stored one stays as it was`);
+  }
+  try {
+    await putFile(name, data);
+  } catch (e) {
     return say(`"${name}" could not be kept: the browser's storage refused it (${e.message || e})`);
   }
   const base = name.slice(0, -4);
-  say(`"${name}" is in the folder${before ? ', in place of the old one' : ''}: ` +
+  say(`"${name}" is in the folder${replacing ? ', in place of the old one' : ''}: ` +
       `load it with Archivo, Cargar and the name ${base}`);
 }
 
@@ -360,44 +479,98 @@ function saveToDisk(name, data) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-function showDownloads() {
-  const files = program ? [...folderFiles(program.FS)].filter(([name]) => !name.startsWith('.')) : [];
+function closeDownloads() {
+  downloadList.hidden = true;
+  screenElement.focus();
+}
+
+function smallButton(text, label, action) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = text;
+  if (label) button.setAttribute('aria-label', label);
+  button.addEventListener('click', action);
+  return button;
+}
+
+async function renameFile(name) {
+  const answer = window.prompt(`New name for "${name}":`, name.slice(0, -4));
+  if (answer === null || answer.trim() === '') return;
+  const given = /\.tur$/i.test(answer.trim()) ? answer.trim() : answer.trim() + '.tur';
+  const {name: to, error} = programName(given);
+  if (error) return say(error);
+  if (to === name) return;
+  if (isStored(to) && !window.confirm(`"${to}" is stored already. Replace it with "${name}"?`)) {
+    return;
+  }
+  const FS = program.FS;
+  const from = kHome + '/' + name;
+  const data = FS.readFile(from);
+  try {
+    await putFile(to, data);
+    FS.unlink(from);
+    await persist();
+  } catch (e) {
+    if (!FS.analyzePath(from).exists) FS.writeFile(from, data);
+    return say(`"${name}" could not be renamed: the browser's storage refused it ` +
+               `(${e.message || e})`);
+  }
+  say(`"${name}" is now "${to}"`);
+  showDownloads();
+}
+
+async function deleteFile(name) {
+  if (!window.confirm(`Delete "${name}" from the browser? It cannot be brought back.`)) return;
+  const FS = program.FS;
+  const path = kHome + '/' + name;
+  const data = FS.readFile(path);
+  FS.unlink(path);
+  try {
+    await persist();
+  } catch (e) {
+    FS.writeFile(path, data);
+    return say(`"${name}" could not be deleted: the browser's storage refused it ` +
+               `(${e.message || e})`);
+  }
+  say(`"${name}" was deleted`);
+  showDownloads({quiet: true});
+}
+
+// The stored files, each to download, rename or delete.
+function showDownloads({quiet = false} = {}) {
+  const files = program ? [...folderFiles(program.FS)].filter(([name]) => !kLeftover.test(name))
+                        : [];
   files.sort(([a], [b]) => a.localeCompare(b));
   downloadList.replaceChildren();
   if (files.length === 0) {
-    say('No saved files yet: save a program with Archivo, Salvar');
+    closeDownloads();
+    if (!quiet) say('No saved files yet: save a program with Archivo, Salvar');
     return;
   }
   for (const [name, file] of files) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = `${name} (${file.data.length} bytes)`;
-    button.addEventListener('click', () => {
-      saveToDisk(name, file.data);
-      downloadList.hidden = true;
-      say(`"${name}" downloaded`);
-      screenElement.focus();
-    });
-    downloadList.appendChild(button);
+    const entry = document.createElement('span');
+    entry.className = 'file';
+    entry.append(
+        smallButton(`${name} (${file.data.length} bytes)`, `Download ${name}`, () => {
+          saveToDisk(name, file.data);
+          say(`"${name}" downloaded`);
+          closeDownloads();
+        }),
+        smallButton('Rename', `Rename ${name}`, () => renameFile(name)),
+        smallButton('Delete', `Delete ${name}`, () => deleteFile(name)));
+    downloadList.appendChild(entry);
   }
   downloadList.hidden = false;
   downloadList.querySelector('button').focus();
 }
 
 downloadButton.addEventListener('click', () => {
-  if (!downloadList.hidden) {
-    downloadList.hidden = true;
-    screenElement.focus();
-    return;
-  }
+  if (!downloadList.hidden) return closeDownloads();
   showDownloads();
 });
 
 downloadList.addEventListener('keydown', (e) => {
-  if (e.key === 'Escape') {
-    downloadList.hidden = true;
-    screenElement.focus();
-  }
+  if (e.key === 'Escape') closeDownloads();
 });
 
 document.getElementById('start-again').addEventListener('click', () => start());
@@ -412,18 +585,48 @@ window.addEventListener('resize', fitScreen);
 fitScreen();
 screenElement.focus();
 screen.onFirstFrame = () => {
+  document.getElementById('loading').hidden = true;
   performance.mark('orvelta-first-present');
   requestAnimationFrame(() => performance.mark('orvelta-first-frame'));
 };
+
+// Closing or reloading the page with changes no save holds asks first, as the terminal version
+// keeps such a program in a rescue file.
+window.addEventListener('beforeunload', (e) => {
+  if (!running || !program || !program._orv_web_unsaved()) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
+function noticeStore(text) {
+  storeNotice.textContent = text;
+  storeNotice.hidden = false;
+}
+
+// Asks the browser to keep the store when space runs short; where it says the store goes with the
+// window (a private window gets a small quota that lasts as long as it does), the page says so.
+async function askToKeepStore() {
+  const storage = navigator.storage;
+  if (!storage || !storage.persist) return;
+  const lasting = await storage.persist().catch(() => false);
+  if (lasting || !storage.estimate) return;
+  const {quota} = await storage.estimate().catch(() => ({}));
+  if (quota && quota < kPrivateQuota) {
+    noticeStore('This looks like a private window: the browser throws its stored files away ' +
+                'when it closes. Download the programs you want to keep.');
+  }
+}
+// Below this much room the browser is keeping the site's data in memory, as private windows do.
+const kPrivateQuota = 120 * 1024 * 1024;
 
 (async () => {
   const opened = await openStore();
   store = opened.store;
   if (opened.problem) {
-    storeNotice.textContent = 'Files will not be kept after this page is closed: the browser ' +
-                              `does not allow this page to store them (${opened.problem}). ` +
-                              'They stay for this visit.';
-    storeNotice.hidden = false;
+    noticeStore('Files will not be kept after this page is closed: the browser does not allow ' +
+                `this page to store them (${opened.problem}). They stay for this visit.`);
+  } else {
+    askToKeepStore();
   }
   kept = await loadKept().catch(() => new Map());
   await start();

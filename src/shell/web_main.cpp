@@ -6,10 +6,24 @@
 
 #include <memory>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "console/web/web_device.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+
+namespace {
+const orv::MachineState* theMachine = nullptr;
+}  // namespace
+
+// Whether the program in memory has changes no save holds: the page asks before it is closed or
+// reloaded then, as the terminal version writes a rescue file.
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_unsaved() {
+  return theMachine != nullptr && !theMachine->saved ? 1 : 0;
+}
 
 int main() {
   // The files the program makes get the permission bits a Unix shell would give them; the
@@ -18,6 +32,7 @@ int main() {
   static orv::WebDevice device;
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(device);
+  theMachine = m.get();
   orv::Startup(*m);
   for (;;) orv::MainMenu(*m);
 }

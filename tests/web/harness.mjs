@@ -21,6 +21,7 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
 };
 
 // Serves `root` as it stands, nothing above it.
@@ -125,6 +126,13 @@ export function useBrowser(name) {
       sim.context = context;
       return sim;
     },
+    // A second page of the simulator beside `sim`, in its browser context (another tab of the
+    // same site, sharing its store).
+    async openBeside(sim) {
+      const other = await SimPage.open(sim.context, server.url);
+      other.context = sim.context;
+      return other;
+    },
     // A program file as tur makes it from its text form.
     assemble(program, text) {
       const source = path.join(scratch, program + '.txt');
@@ -142,6 +150,15 @@ export class SimPage {
     this.page = page;
     this.errors = [];
     page.on('pageerror', (e) => this.errors.push(e.message));
+    // The page asks before it is closed or reloaded with unsaved changes; a test leaves it unless
+    // it sets stayOnUnload, and unloadQuestions counts the questions.
+    this.stayOnUnload = false;
+    this.unloadQuestions = 0;
+    page.on('dialog', async (dialog) => {
+      if (dialog.type() !== 'beforeunload') return;
+      ++this.unloadQuestions;
+      await (this.stayOnUnload ? dialog.dismiss() : dialog.accept());
+    });
   }
 
   static async open(browser, url, {beforeLoad} = {}) {

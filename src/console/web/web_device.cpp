@@ -1,5 +1,6 @@
 #include "console/web/web_device.h"
 
+#include "console/edit_field.h"
 #include "console/web/browser_keys.h"
 #include "console/web/web_page.h"
 #include "text/cp437.h"
@@ -108,3 +109,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_key(int modifiers) {
 
 // The glyph table, for the page to draw the bytes with: 256 Unicode code points by byte.
 extern "C" EMSCRIPTEN_KEEPALIVE const char32_t* orv_web_glyphs() { return orv::kCp437Glyph.data(); }
+
+// Whether the File Name prompt can type the code page 437 character `ch`: the page refuses an
+// upload whose name it could not, by the field's own test.
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_field_takes(int ch) {
+  return ch >= 0 && ch < 256 && orv::FieldTypes(static_cast<uint8_t>(ch)) ? 1 : 0;
+}
