@@ -25,9 +25,16 @@ void BufferedDevice::KeepBuffered() {
   if (keys_.KeepBuffered()) ShortBeep();
 }
 
+void BufferedDevice::TakePointerEvents() {
+  while (!keys_.Empty() && keys_.Front().pointer != Pointer::kNone) {
+    const KeyEvent event = keys_.Pop();
+    if (pointer_ != nullptr) keys_.PushFront(pointer_->KeysFor(event));
+  }
+}
+
 KeyEvent BufferedDevice::ReadKey() {
   pollsUntilClock_ = 0;
-  while (keys_.Empty()) {
+  for (TakePointerEvents(); keys_.Empty(); TakePointerEvents()) {
     Show();
     TakeInput(true);
     lastLook_ = NowNs();
@@ -38,10 +45,14 @@ KeyEvent BufferedDevice::ReadKey() {
 // Called once per step of a run: most calls are answered without a look at the input, and most of
 // those without even a clock read.
 bool BufferedDevice::KeyWaiting() {
-  if (!keys_.Empty()) return true;
+  if (!keys_.Empty()) {
+    TakePointerEvents();  // a click stops no run
+    if (!keys_.Empty()) return true;
+  }
   if (--pollsUntilClock_ > 0) return false;
   pollsUntilClock_ = pacing_.pollsPerClockRead;
   LookIfDue();
+  TakePointerEvents();
   return !keys_.Empty();
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/box.h"
 #include "console/dialog_box.h"
@@ -26,7 +27,18 @@ constexpr std::array<std::string_view, 1> kQuestionRows = {"Salvar archivo      
 constexpr int16_t kQuestionRow = kQuestionBox.top + 1;
 constexpr int16_t kQuestionWordColumn = 38;
 constexpr int16_t kQuestionAnswerColumn = 51;  // under the n of "(s/n)"
+constexpr int16_t kQuestionChoicesColumn = 48;  // its "("
+static_assert(kQuestionBox.left + 1 + kQuestionRows[0].find("(s/n)") == kQuestionChoicesColumn &&
+              kQuestionChoicesColumn + 3 == kQuestionAnswerColumn);
 constexpr KeySet kQuestionKeys = KeySet{key::kEsc} | KeySet::Of("NSns");
+
+// A click on the s or the n of a question's "(s/n)" at (column, row) is that answer.
+std::vector<KeyEvent> AnswerUnder(const KeyEvent& e, int column, int row) {
+  if (e.pointer != Pointer::kClick || e.y != row) return {};
+  if (e.x == column + 1) return {Plain('s')};
+  if (e.x == column + 3) return {Plain('n')};
+  return {};
+}
 
 // Whether the user lets an existing file be replaced. The box stays up until the menu bar puts
 // its screen back.
@@ -34,7 +46,9 @@ bool MayOverwrite(MachineState& m) {
   PromptBox(m.con, std::string("Reescribir: ") + m.fileName, false);
   WriteAt(m.con, kOverwriteAnswerColumn, kOverwriteRow, "(s/n)? ");
   CursorOn(m.con);
-  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true);
+  const PointerKeys clicks(
+      [](const KeyEvent& e) { return AnswerUnder(e, kOverwriteAnswerColumn, kOverwriteRow); });
+  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true, &clicks);
   CursorOff(m.con);
   return answer == 's';
 }
@@ -89,7 +103,9 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
   m.con.GoTo(kQuestionAnswerColumn, kQuestionRow);
   CursorOn(m.con);
   // The extended-key flag is not looked at: Del, whose code is that of S, answers S.
-  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false);
+  const PointerKeys clicks(
+      [](const KeyEvent& e) { return AnswerUnder(e, kQuestionChoicesColumn, kQuestionRow); });
+  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false, &clicks);
   CursorOff(m.con);
   escaped = answer == key::kEsc;
   RestoreScreen(m.screenPtr, m.dialogSave);
