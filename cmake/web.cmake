@@ -20,10 +20,10 @@ foreach(example IN LISTS orv_web_examples)
   list(APPEND orv_embed "SHELL:--embed-file ${example}@/home/web_user/examples/${name}")
 endforeach()
 
-# What the page calls: the keys, the glyph table, the File Name prompt's characters (for uploads)
+# What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for uploads)
 # and whether the program has unsaved changes (before the page is closed).
 set(orv_web_exports "['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs',\
-'_orv_web_field_takes','_orv_web_unsaved']")
+'_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer']")
 
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
 # tens of kilobytes; the stack and the heap get room to spare.

@@ -238,6 +238,28 @@ export class SimPage {
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code});
   }
 
+  // The middle of cell (x, y), in the page's pixels.
+  async cellCentre(x, y) {
+    return this.page.evaluate((x, y) => {
+      const r = document.querySelectorAll('#screen .row')[y - 1].children[x - 1]
+                    .getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    }, x, y);
+  }
+
+  // A click on cell (x, y) of the screen.
+  async click(x, y) {
+    const at = await this.cellCentre(x, y);
+    await this.page.mouse.click(at.x, at.y);
+  }
+
+  // The wheel turned over cell (x, y): deltaY pixels, positive towards the user.
+  async wheel(x, y, deltaY) {
+    const at = await this.cellCentre(x, y);
+    await this.page.mouse.move(at.x, at.y);
+    await this.page.mouse.wheel({deltaY});
+  }
+
   async type(text) {
     for (const ch of text) await this.page.keyboard.press(ch === ' ' ? 'Space' : ch, {text: ch});
   }
