@@ -17,11 +17,13 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: orvelta [--help | --version]\n";
+constexpr std::string_view kUsage = "usage: orvelta [--mouse | --help | --version]\n";
 
 constexpr std::string_view kHelp =
     "A full-screen Turing-machine simulator for the terminal (80x25 or larger).\n"
     "\n"
+    "  --mouse    read the mouse: a click chooses what it is on (the terminal then stops\n"
+    "             selecting text with the mouse; Shift+drag selects in most terminals)\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -71,7 +73,10 @@ void ReportRescue(int /*sig*/) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  orv::TerminalOptions options;
+  if (argc == 2 && std::string_view(argv[1]) == "--mouse") {
+    options.mouse = true;
+  } else if (argc > 1) {
     const std::string_view arg = argv[1];
     if (argc == 2 && arg == "--help") {
       Print(stdout, kUsage);
@@ -91,7 +96,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto device = orv::TerminalDevice::Open(error);
+  auto device = orv::TerminalDevice::Open(options, error);
   if (!device) {
     std::fprintf(stderr, "orvelta: %s\n", error.c_str());
     return 2;
