@@ -21,9 +21,10 @@ foreach(example IN LISTS orv_web_examples)
 endforeach()
 
 # What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for uploads)
-# and whether the program has unsaved changes (before the page is closed).
+# whether the program has unsaved changes (before the page is closed) and what a link carries.
 set(orv_web_exports "['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs',\
-'_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer']")
+'_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer','_orv_web_link_records',\
+'_orv_web_link_length','_orv_web_link_tape','_orv_web_link_head','_orv_web_link_name']")
 
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
 # tens of kilobytes; the stack and the heap get room to spare.
@@ -39,7 +40,7 @@ target_link_options(orvelta_web PRIVATE
   -sTOTAL_STACK=524288
   -sALLOW_MEMORY_GROWTH=0
   "SHELL:-sEXPORTED_FUNCTIONS=${orv_web_exports}"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
   ${orv_embed})
 
 # The page itself: its HTML, script and style, copied beside the program.

@@ -1,5 +1,6 @@
 #include "files/save_load.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "console/key_filter.h"
 #include "console/menu.h"
 #include "console/screen.h"
+#include "editor/listing.h"
 #include "files/file_menu.h"
 #include "files/file_prompts.h"
+#include "machine/tape_view.h"
 
 namespace orv {
 
@@ -112,6 +115,69 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
   if (answer != 'S' && answer != 's') return;
   m.fileMenuSel = ItemNumber(FileItem::kSave);
   SaveProgram(m, fs, false, closeMenu);
+}
+
+namespace {
+
+// The tape of `handed` onto the machine's, if it is one the tape editor could have made.
+void TakeHandedTape(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
+  if (handed.tapePath.empty() || handed.head < 1 || handed.head > TapeCapacity) return;
+  FileHandle file = kNoFile;
+  if (!fs.OpenRead(handed.tapePath, file).ok()) return;
+  Tape tape = m.tape;
+  bool whole = true;
+  for (int i = 1; i <= TapeCapacity && whole; i += static_cast<int>(kRecordBytes)) {
+    Record cells{};
+    whole = fs.ReadRecord(file, cells).ok();
+    for (std::size_t k = 0; k < kRecordBytes && whole; ++k) {
+      whole = cells[k] == ' ' || m.alphabet.Has(cells[k]);
+      tape[i + static_cast<int>(k)] = cells[k];
+    }
+  }
+  bool atEnd = false;
+  whole = whole && fs.AtEnd(file, atEnd).ok() && atEnd;
+  (void)fs.Close(file);
+  if (!whole) return;
+  m.tape = tape;
+  m.head = static_cast<int16_t>(handed.head);
+  // The view of a start where it shows the head, as the tape editor leaves it; else the view
+  // with the head in its middle.
+  const bool inStartView =
+      handed.head >= kStartTapeLeft && handed.head < kStartTapeLeft + kTapeViewCells;
+  m.tapeLeft = static_cast<int16_t>(
+      inStartView ? kStartTapeLeft
+                  : std::clamp(handed.head - kTapeViewCells / 2, 1,
+                               TapeCapacity - kTapeViewCells + 1));
+  m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
+  DrawTapeFrame(m);
+  RedrawTape(m);
+  UpdateTapeView(m);
+}
+
+}  // namespace
+
+void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
+  ProgramTable workCopy{};
+  int16_t newCount = 0;
+  const CharSet alphabet = m.alphabet;
+  const LoadOutcome outcome =
+      handed.unreadable ? LoadOutcome::kIllegalFormat
+                        : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy,
+                                          m.alphabet, newCount);
+  if (outcome != LoadOutcome::kLoaded) {
+    m.alphabet = alphabet;
+    ShowLoadFailure(m, outcome);
+    return;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  m.listTop = 1;
+  m.fileName = handed.name;
+  m.saved = newCount == 0;
+  DrawListing(m);
+  TakeHandedTape(m, fs, handed);
 }
 
 void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu) {

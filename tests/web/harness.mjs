@@ -119,10 +119,12 @@ export function useBrowser(name) {
   });
   return {
     scratch: () => scratch,
-    // A page of its own in a browser context of its own: nothing kept from another test.
-    async openSim(options) {
+    // A page of its own in a browser context of its own: nothing kept from another test. With
+    // `fragment`, the page's address carries it (a link).
+    async openSim(options = {}) {
       const context = await browser.createBrowserContext();
-      const sim = await SimPage.open(context, server.url, options);
+      const url = server.url + (options.fragment ? '#' + options.fragment : '');
+      const sim = await SimPage.open(context, url, options);
       sim.context = context;
       return sim;
     },
