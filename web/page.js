@@ -53,7 +53,8 @@ function fitScreen() {
   const below = document.getElementById('below').getBoundingClientRect().height;
   const spaceX = document.documentElement.clientWidth - 16;
   const spaceY = window.innerHeight - below - 16;
-  const fontSize = Math.min(spaceX / (kCols * advance), spaceY / (kRows * lineHeight));
+  const fontSize = readableFontSize(
+      Math.min(spaceX / (kCols * advance), spaceY / (kRows * lineHeight)), advance);
   const cellWidth = Math.max(4, Math.floor(fontSize * advance));
   const exactSize = cellWidth / advance;
   const cellHeight = Math.max(6, Math.floor(exactSize * lineHeight));
@@ -62,6 +63,57 @@ function fitScreen() {
   screenElement.style.width = cellWidth * kCols + 'px';
   document.getElementById('below').style.maxWidth = cellWidth * kCols + 'px';
 }
+
+// ---- A phone or a small window. Text smaller than 12 CSS pixels cannot be read: where the whole
+// screen does not fit at that size, it keeps that size and scrolls in its place, and the view
+// follows the cursor or the highlighted item. A touch device held landscape shows it whole.
+
+const kReadablePx = 12;
+const touchDevice = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+
+// The font size to draw at, for the size that would fit the window and the glyphs' advance per
+// pixel of font size: never below readable (in whole pixels a cell), but on a touch device held
+// landscape.
+function readableFontSize(fitting, advance) {
+  const narrow = fitting * advance < Math.ceil(kReadablePx * advance) &&
+                 !(touchDevice && matchMedia('(orientation: landscape)').matches);
+  document.documentElement.classList.toggle('narrow', narrow);
+  return narrow ? Math.ceil(kReadablePx * advance) / advance + 1e-6 : fitting;
+}
+
+// The cells the view should show, [first, last]: the cursor's, or else the highlighted item's
+// (green on black); null for none.
+const kHighlightAttr = 0x02;
+function cellsToFollow(page, offset, cursorX, cursorY, cursorVisible) {
+  if (cursorVisible) {
+    const at = (cursorY - 1) * kCols + (cursorX - 1);
+    return [at, at];
+  }
+  const lit = (i) => page[offset + 2 * i + 1] === kHighlightAttr;
+  for (let i = 0; i < kCols * kRows; ++i) {
+    if (!lit(i)) continue;
+    let last = i;
+    while ((last + 1) % kCols !== 0 && lit(last + 1)) ++last;
+    return [i, last];
+  }
+  return null;
+}
+
+let followed = '';
+function followInView(page, offset, cursorX, cursorY, cursorVisible) {
+  if (!document.documentElement.classList.contains('narrow')) return;
+  const cells = cellsToFollow(page, offset, cursorX, cursorY, cursorVisible);
+  if (!cells || String(cells) === followed) return;
+  followed = String(cells);
+  // The end first, then the start, so that a label wider than the view shows its beginning.
+  for (const at of [cells[1], cells[0]]) {
+    screen.cells[at].scrollIntoView({block: 'nearest', inline: 'nearest'});
+  }
+}
+
+const touchKeys = document.getElementById('touch-keys');
+const touchTyping = document.getElementById('touch-typing');
+const helpFold = document.getElementById('help-fold');
 
 // ---- The tone: Web Audio, which browsers allow only after the user has pressed a key.
 
@@ -275,6 +327,7 @@ function prepareFiles(FS) {
 const pageForProgram = {
   present(heap, page, cursorX, cursorY, cursorVisible) {
     screen.present(heap, page, cursorX, cursorY, cursorVisible);
+    followInView(heap, page, cursorX, cursorY, cursorVisible);
   },
   waitKey(resume) {
     keyWaiter = resume;
@@ -379,7 +432,19 @@ function keyToProgram(key, code, modifiers) {
   return program._orv_web_key(modifiers) !== 0;
 }
 
+// Shift+Tab, which the program has no use for, leaves the screen for the page's buttons, as code
+// editors in web pages let the keyboard out.
+function isLeaveKey(e) {
+  return e.key === 'Tab' && e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey &&
+         e.target === screenElement;
+}
+
 window.addEventListener('keydown', (e) => {
+  if (isLeaveKey(e)) {
+    e.preventDefault();
+    (touchKeys.hidden ? uploadButton : touchKeys.querySelector('button')).focus();
+    return;
+  }
   if (!running || e.isComposing || isForControl(e) || isCopy(e)) return;
   wakeAudio();
   if (!keyToProgram(e.key, e.code, modifiersOf(e))) return;
@@ -389,6 +454,51 @@ window.addEventListener('keydown', (e) => {
 }, true);
 
 screenElement.addEventListener('mousedown', () => screenElement.focus());
+
+// ---- The touch strip: each button is the key it names. The system keyboard comes up for a field
+// of its own, whose typing goes to the program character by character.
+
+function pressForProgram(key, code = key) {
+  if (!running) return;
+  wakeAudio();
+  if (keyToProgram(key, code, 0)) wakeProgram();
+}
+
+touchKeys.hidden = !touchDevice;
+if (touchDevice || document.documentElement.classList.contains('narrow')) helpFold.open = false;
+
+touchKeys.addEventListener('pointerdown', (e) => {
+  // The keyboard stays where it is: on the screen, or up for the typing field.
+  if (e.target.closest('button')) e.preventDefault();
+});
+touchKeys.addEventListener('click', (e) => {
+  const button = e.target.closest('button');
+  if (!button) return;
+  if (button.id === 'touch-typing-key') {
+    touchTyping.focus();
+    return;
+  }
+  pressForProgram(button.dataset.key);
+  if (document.activeElement !== touchTyping) screenElement.focus();
+});
+
+touchTyping.addEventListener('input', (e) => {
+  if (e.inputType === 'deleteContentBackward') {
+    pressForProgram('Backspace');
+  } else if (e.data) {
+    for (const ch of e.data) pressForProgram(ch, '');
+  }
+  touchTyping.value = '';
+});
+// A hardware keyboard's named keys typed into the field (Enter, the arrows) go to the program too;
+// its characters come as input.
+touchTyping.addEventListener('keydown', (e) => {
+  if (e.key.length > 1 && e.key !== 'Unidentified' && e.key !== 'Process' &&
+      e.key !== 'Backspace') {
+    e.preventDefault();
+    pressForProgram(e.key, e.code);
+  }
+});
 
 // ---- The mouse: a click or a wheel notch on a cell goes to the program as it is, with the cell;
 // what it means (a menu item, the answer under it, a listing line) the program decides, as it does
