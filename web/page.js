@@ -120,13 +120,14 @@ const helpFold = document.getElementById('help-fold');
 let audio = null;
 let tone = null;
 
+function makeAudio() {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!audio && Context) audio = new Context();
+}
+
 function wakeAudio() {
-  if (!audio) {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    audio = new Context();
-  }
-  if (audio.state === 'suspended') audio.resume();
+  makeAudio();
+  if (audio && audio.state === 'suspended') audio.resume();
 }
 
 function sound(hz) {
@@ -907,6 +908,9 @@ fitScreen();
 screenElement.focus();
 screen.onFirstFrame = () => {
   document.getElementById('loading').hidden = true;
+  // Making the audio costs some tens of milliseconds: done once the screen is there, suspended
+  // until a key wakes it, rather than in the first key's way.
+  setTimeout(makeAudio, 0);
   performance.mark('orvelta-first-present');
   requestAnimationFrame(() => performance.mark('orvelta-first-frame'));
 };
