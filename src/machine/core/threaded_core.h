@@ -144,11 +144,13 @@ inline constexpr Toward<-1> kLeftward{};
 
 // Where the run goes once a handler has done its work.
 enum class Then : uint8_t {
-  kNext,   // on to the handler of the current slot
-  kAlone,  // the current slot's own instruction, alone, exactly as StepCore runs it
-  kMatch,  // the state has the watch's saved pc, head and hash: the tapes decide
-  kSave,   // the watch's saved state jumps to the current one
-  kOut,    // the run ends (`stop` says why)
+  kNext,    // on to the handler of the current slot
+  kJumped,  // the same, after an if that matched: an exit of its own, so that the two ways out of
+            // a slot that ends in an if keep two indirect jumps to predict in every build
+  kAlone,   // the current slot's own instruction, alone, exactly as StepCore runs it
+  kMatch,   // the state has the watch's saved pc, head and hash: the tapes decide
+  kSave,    // the watch's saved state jumps to the current one
+  kOut,     // the run ends (`stop` says why)
 };
 
 // The registers of a run in one build of the core, and what each kind of slot does with them.
@@ -210,7 +212,7 @@ struct CoreRegisters {
     if (*cell == slot->symbol) {
       const unsigned k = kView ? 1 : slot->jumpSteps;
       if (!MayTake(k > 1, hash)) return Then::kAlone;
-      return Advance(slot->jump, k);
+      return Advance(slot->jump, k, Then::kJumped);
     }
     const unsigned k = kView ? 1 : slot->steps;
     if (!MayTake(k > 1, hash)) return Then::kAlone;
@@ -285,7 +287,9 @@ struct CoreRegisters {
     if (!MayTake(true, hash) || !OnPage(1)) return Then::kAlone;
     if (cell == Edge(dir)) return Stopped();
     Step(dir);
-    if (*cell == slot->ifSymbol) return Advance(slot->jump, kView ? 2 : slot->jumpSteps);
+    if (*cell == slot->ifSymbol) {
+      return Advance(slot->jump, kView ? 2 : slot->jumpSteps, Then::kJumped);
+    }
     return Advance(slot->next, kView ? 2 : slot->steps);
   }
 
@@ -313,7 +317,9 @@ struct CoreRegisters {
     if (cell == Edge(dir)) return Then::kAlone;
     Put(after);
     Step(dir);
-    if (*cell == slot->ifSymbol) return Advance(slot->jump, kView ? 3 : slot->jumpSteps);
+    if (*cell == slot->ifSymbol) {
+      return Advance(slot->jump, kView ? 3 : slot->jumpSteps, Then::kJumped);
+    }
     return Advance(slot->next, kView ? 3 : slot->steps);
   }
 
@@ -376,8 +382,8 @@ struct CoreRegisters {
     return true;
   }
 
-  // `k` instructions were executed and the machine goes on at `to`.
-  [[gnu::always_inline]] Then Advance(const Slot* to, unsigned k) {
+  // `k` instructions were executed and the machine goes on at `to`, by the exit `way`.
+  [[gnu::always_inline]] Then Advance(const Slot* to, unsigned k, Then way = Then::kNext) {
     if constexpr (kBudget) {
       left -= k;
     } else {
@@ -392,7 +398,7 @@ struct CoreRegisters {
       if (slot == savedSlot && cell == savedCell && hash == savedHash) return Then::kMatch;
       if (period == power) return Then::kSave;
     }
-    return Then::kNext;
+    return way;
   }
 
   // The instruction in `slot` stopped the machine: it counts as a step, and pc stays on it.
@@ -476,21 +482,25 @@ struct CoreRegisters {
 #else
 #define ORV_JUMP_TO_HANDLER() goto dispatch
 #endif
-#define ORV_GO(then)                                        \
-  do {                                                      \
-    switch (then) {                                         \
-      case threaded_core_detail::Then::kNext:               \
-        if constexpr (kDispatch == Dispatch::kThreaded) {   \
-          ORV_JUMP_TO_HANDLER();                            \
-        } else {                                            \
-          goto dispatch;                                    \
-        }                                                   \
-      case threaded_core_detail::Then::kAlone: goto single; \
-      case threaded_core_detail::Then::kMatch: goto match;  \
-      case threaded_core_detail::Then::kSave: goto save;    \
-      case threaded_core_detail::Then::kOut: goto out;      \
-    }                                                       \
-    __builtin_unreachable();                                \
+#define ORV_NEXT_HANDLER()                            \
+  do {                                                \
+    if constexpr (kDispatch == Dispatch::kThreaded) { \
+      ORV_JUMP_TO_HANDLER();                          \
+    } else {                                          \
+      goto dispatch;                                  \
+    }                                                 \
+  } while (false)
+#define ORV_GO(then)                                                \
+  do {                                                              \
+    switch (then) {                                                 \
+      case threaded_core_detail::Then::kNext: ORV_NEXT_HANDLER();   \
+      case threaded_core_detail::Then::kJumped: ORV_NEXT_HANDLER(); \
+      case threaded_core_detail::Then::kAlone: goto single;         \
+      case threaded_core_detail::Then::kMatch: goto match;          \
+      case threaded_core_detail::Then::kSave: goto save;            \
+      case threaded_core_detail::Then::kOut: goto out;              \
+    }                                                               \
+    __builtin_unreachable();                                        \
   } while (false)
 
 // Label addresses and jumps to them are GNU extensions, which -Wpedantic would flag one by one.
@@ -589,6 +599,7 @@ out:
 #pragma GCC diagnostic pop
 
 #undef ORV_JUMP_TO_HANDLER
+#undef ORV_NEXT_HANDLER
 #undef ORV_GO
 
 }  // namespace orv
