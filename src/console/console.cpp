@@ -62,17 +62,12 @@ void Console::LineFeed() {
 
 void Console::WriteAndWrap(uint8_t ch) {
   switch (ch) {
-    case 8:
+    case kBackspaceByte:
       if (screen_.cursorX > winX1_) --screen_.cursorX;
       return;
-    case 10:
-      LineFeed();
-      return;
-    case 13:
-      screen_.cursorX = winX1_;
-      return;
-    default:
-      break;
+    case kLineFeedByte: LineFeed(); return;
+    case kCarriageReturnByte: screen_.cursorX = winX1_; return;
+    default: break;
   }
   const int at = Screen::Offset(screen_.cursorX, screen_.cursorY);
   screen_.page[at] = ch;

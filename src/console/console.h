@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "text/ascii.h"
 
 namespace orv {
 
@@ -49,7 +50,7 @@ class Console {
     const int x = screen_.cursorX;
     const int y = screen_.cursorY;
     const uint8_t attr = attr_;
-    if (IsControl(ch) || x >= winX2_) {
+    if (IsControlByte(ch) || x >= winX2_) {
       WriteAndWrap(ch);
       return;
     }
@@ -84,7 +85,6 @@ class Console {
   Window window() const { return {winX1_, winY1_, winX2_, winY2_}; }
 
  private:
-  static constexpr bool IsControl(uint8_t ch) { return ch == 8 || ch == 10 || ch == 13; }
   // A control byte, or a glyph in the window's last column.
   void WriteAndWrap(uint8_t ch);
   void LineFeed();

@@ -1,5 +1,6 @@
 // What the program needs of the machine it runs on: a keyboard, a speaker, a clock and a text page
-// that somebody can see. The real terminal and the tests each give one.
+// that somebody can see. The terminal, the web page and the tests each give one; BufferedDevice
+// keeps the keyboard buffer and shows the page by one rule for all of them.
 #pragma once
 
 #include <array>
@@ -50,7 +51,10 @@ class Device {
 
   virtual void Sound(int hz) = 0;
   virtual void NoSound() = 0;
-  // Returns after `ms` milliseconds; keys typed meanwhile stay queued.
+  // Returns after `ms` milliseconds, the screen brought up to date first. The program is busy
+  // meanwhile: as in the PC's keyboard buffer, at most 15 of the keys not read yet wait for it, the
+  // keys typed meanwhile join them only as far as the 15 go, and the rest are lost with a short
+  // beep (console/buffered_device.h).
   virtual void Delay(int ms) = 0;
 
   virtual int VideoMode() = 0;

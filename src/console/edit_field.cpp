@@ -3,19 +3,64 @@
 #include <algorithm>
 
 #include "console/key_filter.h"
+#include "console/key_table.h"
 #include "console/pc_keys.h"
 
 namespace orv {
 
 namespace {
 
-// The field's keys as ReadRawKey gives them: a character code, or a scan code times 256.
-constexpr uint16_t Raw(uint8_t scanCode) { return static_cast<uint16_t>(scanCode << 8); }
-constexpr uint16_t kFirstPrintable = 32;
-// Up to ó: the letters above it and the line drawings are not typed into a field.
-constexpr uint16_t kLastPrintable = 162;
-constexpr uint16_t kCtrlQ = key::Ctrl('Q');
-constexpr uint16_t kCtrlT = key::Ctrl('T');
+// What a key in the field does.
+enum class FieldAction : uint8_t {
+  kNothing,  // every key the field does not handle, silently
+  kType,     // a character the field takes as text
+  kToggleInsert,
+  kAccept,
+  kEscape,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kBackspace,
+  kDelete,
+  kDeleteWord,   // the rest of the word and the spaces behind it, or the spaces from the cursor
+  kDeleteToEnd,  // asks for a second key, and deletes on Y
+  kWordLeft,
+  kWordRight,
+};
+
+using enum FieldAction;
+
+constexpr KeyBinding<FieldAction> kFieldKeys[] = {
+    {Extended(scan::kIns), kToggleInsert},
+    {Plain(key::kEnter), kAccept},
+    {Plain(key::kEsc), kEscape},
+    {Extended(scan::kLeft), kLeft},
+    {Extended(scan::kRight), kRight},
+    {Extended(scan::kHome), kHome},
+    {Extended(scan::kEnd), kEnd},
+    {Plain(key::kBackspace), kBackspace},
+    {Extended(scan::kDel), kDelete},
+    {Plain(key::Ctrl('T')), kDeleteWord},
+    {Plain(key::Ctrl('Q')), kDeleteToEnd},
+    {Extended(scan::kCtrlLeft), kWordLeft},
+    {Extended(scan::kCtrlRight), kWordRight},
+};
+static_assert(EachKeyOnce(kFieldKeys));
+
+// The characters typed as text: up to ó, for the letters above it and the line drawings are not
+// typed into a field. A key of the table among them could never be reached.
+constexpr KeySet kTypedChars = KeySet::Range(32, 162);
+static_assert([] {
+  for (const KeyBinding<FieldAction>& b : kFieldKeys)
+    if (kTypedChars.Has(b.key.ch)) return false;
+  return true;
+}());
+
+FieldAction ActionOfKey(KeyEvent key) {
+  if (kTypedChars.Has(key.ch)) return kType;
+  return ActionOf(kFieldKeys, key).value_or(kNothing);
+}
 
 // pos counts from 1 as the user sees the field: 1 is on the first character, size() + 1 just
 // behind the last.
@@ -90,66 +135,66 @@ void EditField(Console& con, std::string& text, int16_t maxLen, bool& escaped) {
 
   for (;;) {
     const uint16_t key = ReadRawKey(con);
-    if (key >= kFirstPrintable && key <= kLastPrintable) {
-      const char c = static_cast<char>(key);
-      if (length() < most && (insert || pos == length() + 1)) {
-        work.insert(static_cast<std::size_t>(pos - 1), 1, c);
-        ++pos;
-        rewrite();
-      } else if (!insert && pos <= length()) {
-        work[static_cast<std::size_t>(pos - 1)] = c;
-        ++pos;
-        con.Write(static_cast<uint8_t>(c));
-      }
-    } else {
-      switch (key) {
-        case Raw(scan::kIns): insert = !insert; break;
-        case key::kEnter: text = work; return;
-        case key::kEsc: escaped = true; return;
-        case Raw(scan::kLeft):
-          if (pos > 1) --pos;
-          break;
-        case Raw(scan::kRight):
-          if (pos <= length()) ++pos;
-          break;
-        case Raw(scan::kHome): pos = 1; break;
-        case Raw(scan::kEnd): pos = length() + 1; break;
-        case key::kBackspace:
-          if (pos > 1) {
-            --pos;
-            EraseAt(work, pos);
-            rewrite();
-            con.Write(' ');
-          }
-          break;
-        case Raw(scan::kDel):
-          if (pos <= length()) {
-            EraseAt(work, pos);
-            rewrite();
-            con.Write(' ');
-          }
-          break;
-        case kCtrlT: {
-          const int gone = DeleteWordRight(work, pos);
+    switch (ActionOfKey(RawKeyRead(key))) {
+      case kNothing: break;
+      case kType: {
+        const char c = static_cast<char>(key);
+        if (length() < most && (insert || pos == length() + 1)) {
+          work.insert(static_cast<std::size_t>(pos - 1), 1, c);
+          ++pos;
           rewrite();
-          // One cell more than the shortened text freed.
-          WriteSpaces(con, 1 + gone);
-          break;
+        } else if (!insert && pos <= length()) {
+          work[static_cast<std::size_t>(pos - 1)] = c;
+          ++pos;
+          con.Write(static_cast<uint8_t>(c));
         }
-        case kCtrlQ: {
-          // The second key is used up whatever it is: Enter or Esc here does not end the edit.
-          const uint16_t answer = ReadRawKey(con);
-          const int before = length();
-          if ((answer == 'Y' || answer == 'y') && pos <= before) {
-            work.resize(static_cast<std::size_t>(pos - 1));
-          }
-          WriteSpaces(con, before - length());
-          break;
-        }
-        case Raw(scan::kCtrlLeft): pos = WordLeft(work, pos); break;
-        case Raw(scan::kCtrlRight): pos = WordRight(work, pos); break;
-        default: break;
+        break;
       }
+      case kToggleInsert: insert = !insert; break;
+      case kAccept: text = work; return;
+      case kEscape: escaped = true; return;
+      case kLeft:
+        if (pos > 1) --pos;
+        break;
+      case kRight:
+        if (pos <= length()) ++pos;
+        break;
+      case kHome: pos = 1; break;
+      case kEnd: pos = length() + 1; break;
+      case kBackspace:
+        if (pos > 1) {
+          --pos;
+          EraseAt(work, pos);
+          rewrite();
+          con.Write(' ');
+        }
+        break;
+      case kDelete:
+        if (pos <= length()) {
+          EraseAt(work, pos);
+          rewrite();
+          con.Write(' ');
+        }
+        break;
+      case kDeleteWord: {
+        const int gone = DeleteWordRight(work, pos);
+        rewrite();
+        // One cell more than the shortened text freed.
+        WriteSpaces(con, 1 + gone);
+        break;
+      }
+      case kDeleteToEnd: {
+        // The second key is used up whatever it is: Enter or Esc here does not end the edit.
+        const uint16_t answer = ReadRawKey(con);
+        const int before = length();
+        if ((answer == 'Y' || answer == 'y') && pos <= before) {
+          work.resize(static_cast<std::size_t>(pos - 1));
+        }
+        WriteSpaces(con, before - length());
+        break;
+      }
+      case kWordLeft: pos = WordLeft(work, pos); break;
+      case kWordRight: pos = WordRight(work, pos); break;
     }
     con.GoTo(x0 + pos - 1, y0);
   }

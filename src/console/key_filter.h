@@ -17,7 +17,8 @@ uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo);
 // Waits for any key: its character code, or for an extended key its scan code x 256.
 uint16_t ReadRawKey(Console& con);
 
-// The refusal: a 400 Hz tone for 400 ms. Keys typed meanwhile stay queued.
+// The refusal: a 400 Hz tone for 400 ms. Keys typed meanwhile wait in the keyboard buffer, as far
+// as its 15 go.
 void Beep(Console& con);
 
 }  // namespace orv

@@ -6,14 +6,11 @@
 #include "console/key_filter.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
+#include "text/ascii.h"
 
 namespace orv {
 
 namespace {
-
-constexpr uint8_t Lower(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c - 'A' + 'a') : c;
-}
 
 struct ArrowKeys {
   uint8_t previous, next;
@@ -30,7 +27,7 @@ bool IsItem(const Menu& menu, int16_t item) { return item >= 1 && item <= Count(
 // The item whose hotkey `code` is, in either case; 0 for none.
 int16_t HotkeyItem(const Menu& menu, uint8_t code) {
   for (int16_t i = 1; i <= Count(menu); ++i)
-    if (menu.items[i - 1].hotkey == key::Upper(code)) return i;
+    if (menu.items[i - 1].hotkey == AsciiUpper(code)) return i;
   return 0;
 }
 
@@ -71,7 +68,7 @@ KeySet MenuKeys(const Menu& menu) {
   if (menu.style.end != MenuEnd::kAfterEachKey) keys.Add(key::kEsc);
   for (const MenuItem& item : menu.items) {
     keys.Add(item.hotkey);
-    keys.Add(Lower(item.hotkey));
+    keys.Add(AsciiLower(item.hotkey));
   }
   const ArrowKeys arrows = ArrowsOf(menu.style.axis);
   keys.Add(arrows.previous);

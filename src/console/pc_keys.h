@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "text/ascii.h"
+
 namespace orv {
 
 // One key as the keyboard hands it over: a plain key has ch != 0; an extended key has ch == 0 and
@@ -25,11 +27,6 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
-
-// A hotkey is typed in either case: a to z become A to Z, every other code stays.
-constexpr uint8_t Upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 }  // namespace key
 
@@ -105,7 +102,7 @@ constexpr uint8_t AltF(int n) {
 // Alt with a letter, a digit or one of - = [ ] ; ' ` \ , . / ; 0 when the character has no Alt
 // code.
 constexpr uint8_t Alt(char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  c = AsciiUpper(c);
   constexpr const char* kTop = "QWERTYUIOP";
   constexpr const char* kMiddle = "ASDFGHJKL";
   constexpr const char* kBottom = "ZXCVBNM";

@@ -5,6 +5,7 @@
 
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
+#include "console/key_table.h"
 #include "console/menu_bar.h"
 #include "console/screen.h"
 #include "editor/instruction_entry.h"
@@ -15,11 +16,43 @@ namespace orv {
 
 namespace {
 
-// Enter, Esc, the movement and editing keys, and the letter r. Plain letters that share a code
-// with one of the extended keys are taken too, and do nothing.
-constexpr KeySet kEditorKeys = {key::kEnter, key::kEsc,    scan::kHome, scan::kUp,   scan::kPgUp,
-                                scan::kLeft, scan::kRight, scan::kEnd,  scan::kDown, scan::kPgDn,
-                                scan::kIns,  scan::kDel,   'r'};
+// What a key in the editor does.
+enum class EditorAction : uint8_t {
+  kNothing,  // taken without a beep: the letter r, a symbol of the alphabet, a plain key that
+             // shares its code with one of the extended keys below
+  kLeave,
+  kRetype,
+  kFirstShown,  // the page's first instruction
+  kLastShown,   // the last instruction the page shows
+  kUp,          // one instruction back, scrolling the page at its top
+  kDown,        // one on, scrolling or appending at the page's or the program's end
+  kColumnLeft,  // the same row of the page column to the left
+  kColumnRight,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+};
+
+using enum EditorAction;
+
+constexpr KeyBinding<EditorAction> kEditorKeys[] = {
+    {Plain(key::kEnter), kRetype},
+    {Plain(key::kEsc), kLeave},
+    {Extended(scan::kHome), kFirstShown},
+    {Extended(scan::kEnd), kLastShown},
+    {Extended(scan::kUp), kUp},
+    {Extended(scan::kDown), kDown},
+    {Extended(scan::kLeft), kColumnLeft},
+    {Extended(scan::kRight), kColumnRight},
+    {Extended(scan::kPgUp), kPageUp},
+    {Extended(scan::kPgDn), kPageDown},
+    {Extended(scan::kIns), kInsert},
+    {Extended(scan::kDel), kDelete},
+    {Plain('r'), kNothing},
+};
+static_assert(EachKeyOnce(kEditorKeys));
+constexpr KeySet kEditorAccepts = AcceptSetOf(kEditorKeys);
 
 using listing_layout::SlotPlace;
 
@@ -93,11 +126,15 @@ void NewPage(MachineState& m, int listTop) {
   m.cursor = m.listTop;
 }
 
-void ExtendedKey(MachineState& m, uint8_t k, int16_t lastShown, bool& leaveEditor) {
-  switch (k) {
-    case scan::kHome: m.cursor = m.listTop; break;
-    case scan::kEnd: m.cursor = lastShown; break;
-    case scan::kUp:
+void Perform(MachineState& m, EditorAction action, int16_t lastShown, bool& leaveEditor) {
+  using listing_layout::kSlotsPerColumn;
+  switch (action) {
+    case kNothing: break;
+    case kLeave: leaveEditor = true; break;
+    case kRetype: Retype(m); break;
+    case kFirstShown: m.cursor = m.listTop; break;
+    case kLastShown: m.cursor = lastShown; break;
+    case kUp:
       if (m.cursor > m.listTop) {
         --m.cursor;
       } else if (m.listTop > 1) {
@@ -106,28 +143,29 @@ void ExtendedKey(MachineState& m, uint8_t k, int16_t lastShown, bool& leaveEdito
         DrawListing(m);
       }
       break;
-    case scan::kDown: Down(m, lastShown); break;
-    case scan::kLeft:
-      if (m.cursor - 16 >= m.listTop) m.cursor = static_cast<int16_t>(m.cursor - 16);
+    case kDown: Down(m, lastShown); break;
+    case kColumnLeft:
+      if (m.cursor - kSlotsPerColumn >= m.listTop)
+        m.cursor = static_cast<int16_t>(m.cursor - kSlotsPerColumn);
       break;
-    case scan::kRight:
-      if (m.cursor + 16 <= lastShown) m.cursor = static_cast<int16_t>(m.cursor + 16);
+    case kColumnRight:
+      if (m.cursor + kSlotsPerColumn <= lastShown)
+        m.cursor = static_cast<int16_t>(m.cursor + kSlotsPerColumn);
       break;
-    case scan::kPgUp:
+    case kPageUp:
       if (m.listTop > 1) NewPage(m, std::max(m.listTop - kListingSlots, 1));
       break;
-    case scan::kPgDn:
+    case kPageDown:
       if (m.listTop + kListingSlots - 1 < m.count) NewPage(m, m.listTop + kListingSlots);
       break;
-    case scan::kIns:
+    case kInsert:
       if (m.count >= ProgramCapacity) {
         MessageBox(m.con, m.dialogSave, "no más espacio,"_cp437);
       } else {
         Insert(m, leaveEditor);
       }
       break;
-    case scan::kDel: DeleteInstruction(m, leaveEditor); break;
-    default: break;
+    case kDelete: DeleteInstruction(m, leaveEditor); break;
   }
 }
 
@@ -194,15 +232,10 @@ void EditProgram(MachineState& m) {
     const int16_t lastShown =
         std::min<int16_t>(m.count, static_cast<int16_t>(m.listTop + kListingSlots - 1));
     MarkEntry(m, m.cursor, Mark::kDraw, kEditorMarker);
-    const KeySet accept = m.alphabet | kEditorKeys;
-    const uint8_t k = ReadKeyIn(m.con, accept, m.extendedKey, false);
-    leaveEditor = !m.extendedKey && k == key::kEsc;
+    const uint8_t k = ReadKeyIn(m.con, m.alphabet | kEditorAccepts, m.extendedKey, false);
     MarkEntry(m, m.cursor, Mark::kErase, kEditorMarker);
-    if (m.extendedKey) {
-      ExtendedKey(m, k, lastShown, leaveEditor);
-    } else if (k == key::kEnter) {
-      Retype(m);
-    }
+    Perform(m, ActionOf(kEditorKeys, KeyRead(k, m.extendedKey)).value_or(kNothing), lastShown,
+            leaveEditor);
   }
 
   NormalColors(m.con);

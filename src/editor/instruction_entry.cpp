@@ -4,6 +4,7 @@
 
 #include "console/edit_field.h"
 #include "console/key_filter.h"
+#include "console/key_table.h"
 #include "console/screen.h"
 #include "editor/listing.h"
 
@@ -15,9 +16,21 @@ constexpr int16_t kTargetFieldLength = 5;
 constexpr std::string_view kBlankField = "     ";
 static_assert(kBlankField.size() == kTargetFieldLength);
 
-// Esc and the initial of each kind in both cases. Their codes are also the scan codes of Home,
-// Up, PgUp, Ins and a few others, which the prompt takes and passes over in silence.
-constexpr KeySet kKindKeys = KeySet{key::kEsc} | KeySet::Of("GHILRWghilrw");
+// The kind prompt's keys: the initial of each kind in either case, and Esc.
+enum class KindChoice : uint8_t { kCancel, kIf, kGoto, kLeft, kRight, kHalt, kWrite };
+
+using enum KindChoice;
+
+constexpr KeyBinding<KindChoice> kKindKeys[] = {
+    {Plain('I'), kIf},           {Plain('i'), kIf},   {Plain('G'), kGoto},  {Plain('g'), kGoto},
+    {Plain('L'), kLeft},         {Plain('l'), kLeft}, {Plain('R'), kRight}, {Plain('r'), kRight},
+    {Plain('H'), kHalt},         {Plain('h'), kHalt}, {Plain('W'), kWrite}, {Plain('w'), kWrite},
+    {Plain(key::kEsc), kCancel},
+};
+static_assert(EachKeyOnce(kKindKeys));
+// The codes of the kind keys are also the scan codes of Home, Up, PgUp, Ins and a few others,
+// which the prompt takes and passes over in silence.
+constexpr KeySet kKindAccepts = AcceptSetOf(kKindKeys);
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -84,8 +97,10 @@ void EnterInstruction(MachineState& m, int16_t column, int16_t row, bool& escape
   m.con.WriteInt(m.cursor, 4);
   m.con.Write(' ');
 
-  const uint8_t kind = ReadPlainKey(m, kKindKeys);
-  escaped = kind == key::kEsc;
+  // Every plain key of the accept set is in the table.
+  const KindChoice kind =
+      ActionOf(kKindKeys, Plain(ReadPlainKey(m, kKindAccepts))).value_or(kCancel);
+  escaped = kind == kCancel;
   if (escaped) {
     // An existing instruction is shown again; a new slot keeps its number for the editor to blank.
     if (m.count > 0 && m.cursor <= m.count) FormatEntry(m, m.cursor, column, row);
@@ -94,8 +109,9 @@ void EnterInstruction(MachineState& m, int16_t column, int16_t row, bool& escape
   }
 
   Instruction& ins = m.program[m.cursor];
-  switch (kind & ~0x20) {  // the upper-case letter
-    case 'I':
+  switch (kind) {
+    case kCancel: break;
+    case kIf:
       m.con.Write("if ");
       ins.op = OpIf;
       ins.symbol = ReadSymbol(m);
@@ -104,31 +120,30 @@ void EnterInstruction(MachineState& m, int16_t column, int16_t row, bool& escape
       ins.target = ReadTarget(m);
       m.alphabet.Add(ins.symbol);
       break;
-    case 'G':
+    case kGoto:
       m.con.Write("goto ");
       ins.op = OpGoto;
       ins.target = ReadTarget(m);
       break;
-    case 'L':
+    case kLeft:
       m.con.Write("left");
       ins.op = OpLeft;
       break;
-    case 'R':
+    case kRight:
       m.con.Write("right");
       ins.op = OpRight;
       break;
-    case 'H':
+    case kHalt:
       m.con.Write("halt");
       ins.op = OpHalt;
       break;
-    case 'W':
+    case kWrite:
       m.con.Write("write ");
       ins.op = OpWrite;
       ins.symbol = ReadSymbol(m);
       m.con.Write(ins.symbol);
       m.alphabet.Add(ins.symbol);
       break;
-    default: break;
   }
   m.saved = false;
   CursorOff(m.con);

@@ -87,8 +87,6 @@ bool MayDiscard(MachineState& m, FileSystem& fs, FileItem item, std::string_view
 
 }  // namespace
 
-void DrawFileItem(MachineState& m) { DrawMenuItem(m.con, kFileMenu, m.fileMenuSel); }
-
 void HighlightFileItem(MachineState& m) { HighlightMenuItem(m.con, kFileMenu, m.fileMenuSel); }
 
 void FileMenu(MachineState& m, FileSystem& fs) {

@@ -20,8 +20,6 @@ void FileMenu(MachineState& m, FileSystem& fs);
 // The same on the platform's own files.
 void FileMenu(MachineState& m);
 
-// The label of item fileMenuSel in the current colours; nothing for a selection outside 1..7.
-void DrawFileItem(MachineState& m);
 // Item fileMenuSel highlighted, then normal colours again: the commands show their item this way
 // while their prompts are up.
 void HighlightFileItem(MachineState& m);

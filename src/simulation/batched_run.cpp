@@ -5,6 +5,7 @@
 
 #include "editor/listing.h"
 #include "machine/tape_view.h"
+#include "text/ascii.h"
 
 namespace orv {
 
@@ -16,12 +17,9 @@ constexpr int kTopSpeed = 4;
 constexpr CoreMode kOnScreen{
     .budget = true, .pageSlots = kListingSlots, .windowCells = kTapeViewCells};
 
-// The bytes that the console's write rules take as backspace, line feed and carriage return: a
-// cell that holds one is not drawn, so the screen keeps whatever stood there before.
-constexpr bool IsControlByte(uint8_t c) { return c == 8 || c == 10 || c == 13; }
-
 // Whether the program's entries in the listing are drawn alike whatever the screen showed before:
-// none holds a control byte (every target of a checked program fits the 14 columns of a slot).
+// none holds a control byte, which the console does not draw, so that the cell keeps whatever stood
+// there before (every target of a checked program fits the 14 columns of a slot).
 bool ListingDrawsAlike(const MachineState& m) {
   for (int i = 1; i <= m.count; ++i) {
     const Instruction& ins = m.program[i];

@@ -5,6 +5,7 @@
 
 #include "console/box.h"
 #include "console/key_filter.h"
+#include "console/key_table.h"
 #include "console/menu_bar.h"
 #include "console/text_rows.h"
 #include "machine/tape_view.h"
@@ -25,48 +26,73 @@ constexpr auto& kHelpRows = kTextRows<" use ←→ para mover cabeza lectora-esc
                                       " use ↓↑ para mover cabeza al centro de la cinta"_cp437,
                                       " home, end - para ir a los extremos. <ESC>-fin"_cp437>;
 
-// Esc and the six keys that move the head. Plain and extended keys share the set, so the letters
-// G, H, K, M, O and P come in with them and are written like any symbol.
-constexpr KeySet kMoveKeys = {key::kEsc,    scan::kHome, scan::kUp,  scan::kLeft,
-                              scan::kRight, scan::kEnd,  scan::kDown};
+// What a key in the tape editor does.
+enum class TapeAction : uint8_t {
+  kNothing,  // an extended key whose scan code is the code of a symbol of the alphabet
+  kLeave,
+  kWrite,  // every plain key the table does not list: the key's character goes under the head
+  kRight,
+  kLeft,
+  kMiddle,  // cell 499, by the middle of the tape
+  kFirstCell,
+  kLastCell,
+};
+
+using enum TapeAction;
+
+// Plain and extended keys share the accept set, so the letters G, H, K, M, O and P come in with
+// the keys that move the head, and are written like any symbol.
+constexpr KeyBinding<TapeAction> kTapeKeys[] = {
+    {Plain(key::kEsc), kLeave},        {Extended(scan::kRight), kRight},
+    {Extended(scan::kLeft), kLeft},    {Extended(scan::kUp), kMiddle},
+    {Extended(scan::kDown), kMiddle},  {Extended(scan::kHome), kFirstCell},
+    {Extended(scan::kEnd), kLastCell},
+};
+static_assert(EachKeyOnce(kTapeKeys));
+constexpr KeySet kTapeAccepts = AcceptSetOf(kTapeKeys);
 
 // Where the main menu's restore will put the character of cell (x, y).
 uint8_t& SavedChar(MachineState& m, int x, int y) { return m.menuSave[CellOffset(x, y)]; }
 
-void MoveHead(MachineState& m, uint8_t scanCode) {
-  switch (scanCode) {
-    case scan::kRight:
+// Does `action`; `typed` is the key's character, for kWrite.
+void Perform(MachineState& m, TapeAction action, uint8_t typed) {
+  switch (action) {
+    case kNothing:
+    case kLeave: return;
+    case kWrite:
+      m.tape[m.head] = typed;
+      SavedChar(m, m.headColumn, kTapeRow) = typed;
+      return;
+    case kRight:
       if (m.head < TapeCapacity) {
         ++m.head;
         m.headColumn += 2;
       }
       return;
-    case scan::kLeft:
+    case kLeft:
       if (m.head > 1) {
         --m.head;
         m.headColumn -= 2;
       }
       return;
-    case scan::kUp:
-    case scan::kDown:
+    case kMiddle:
       // Cell 499, one left of where a reset puts the head; the view is the reset's all the same.
       m.head = kStartHead - 1;
       m.tapeLeft = kStartTapeLeft;
       m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
       RedrawTape(m);
       return;
-    case scan::kHome:
+    case kFirstCell:
       // One cell right of the view's true place: UpdateTapeView scrolls it onto cells 1 to 40.
       m.head = 1;
       m.headColumn = -1;
       m.tapeLeft = 2;
       return;
-    case scan::kEnd:
+    case kLastCell:
       m.head = TapeCapacity;
       m.headColumn = 81;
       m.tapeLeft = 960;
       return;
-    default: return;
   }
 }
 
@@ -78,19 +104,16 @@ void ModifyTape(MachineState& m) {
   WriteAt(m.con, m.headColumn, kHeadRow, OneChar(kHeadMarker));
   SavedChar(m, m.headColumn, kHeadRow) = ' ';
 
-  const KeySet accept = kMoveKeys | m.alphabet;
-  uint8_t key = 0;
+  const KeySet accept = kTapeAccepts | m.alphabet;
+  TapeAction action = kNothing;
   do {
-    key = ReadKeyIn(m.con, accept, m.extendedKey, false);
+    const uint8_t key = ReadKeyIn(m.con, accept, m.extendedKey, false);
     WriteAt(m.con, m.headColumn, kHeadRow, " ");
-    if (m.extendedKey) {
-      MoveHead(m, key);
-    } else if (key != key::kEsc) {
-      m.tape[m.head] = key;
-      SavedChar(m, m.headColumn, kTapeRow) = key;
-    }
+    action = ActionOf(kTapeKeys, KeyRead(key, m.extendedKey))
+                 .value_or(m.extendedKey ? kNothing : kWrite);
+    Perform(m, action, key);
     UpdateTapeView(m);
-  } while (m.extendedKey || key != key::kEsc);
+  } while (action != kLeave);
 
   SavedChar(m, m.headColumn, kHeadRow) = kHeadMarker;
   WriteOverBarLabel(m.con, BarItem::kModifyTape, kClosingLabel);

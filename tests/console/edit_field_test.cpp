@@ -100,6 +100,16 @@ const EditCase kEditCases[] = {
     {"Ctrl+Q behind the text", "abc", 4, {kCtrlQ, P('y'), kEnter}, "abc", 4, Dots("abc")},
     {"Backspace at the start", "abc", 1, {kBack, kEnter}, "abc", 1, Dots("abc")},
     {"Backspace", "abcd", 3, {kBack, kEnter}, "acd", 2, Dots("acd ")},
+    {"Backspace to the start of a field in the first column",
+     "abc",
+     0,
+     {kBack, kBack, kBack, kBack, P('x'), kEnter},
+     "x",
+     2,
+     Dots("x  "),
+     false,
+     20,
+     1},
     {"Del behind the text", "abc", 4, {kDel, kEnter}, "abc", 4, Dots("abc")},
     {"Del at the start", "abc", 1, {kDel, kEnter}, "bc", 1, Dots("bc ")},
     {"insert in the middle", "ac", 2, {P('b'), kEnter}, "abc", 3, Dots("abc")},
@@ -229,6 +239,25 @@ TEST(EditFieldTest, TheWindowNarrowsTheField) {
   EXPECT_FALSE(escaped);
   EXPECT_EQ(test::CellsText(con.screen(), 31, kRow, 10), "abcdefghi ");
   EXPECT_EQ(con.WhereX(), 20);
+}
+
+// A field in the first column of a narrower window: Backspace works back to the field's first
+// cell, and the cell left of the window is never touched.
+TEST(EditFieldTest, BackspaceAtTheWindowsLeftEdge) {
+  ScriptedDevice dev;
+  Console con(dev);
+  WriteAt(con, 1, kRow, std::string(80, '.'));
+  con.SetWindow(21, 1, 40, 25);
+  con.GoTo(1, kRow);
+  dev.Key(kBack).Key(kBack).Key(kBack).Type("c").Key(kEnter);
+  std::string text = "ab";
+  bool escaped = true;
+  EditField(con, text, 30, escaped);
+  EXPECT_EQ(text, "c");
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(test::CellsText(con.screen(), 20, kRow, 4), ".c .");
+  EXPECT_EQ(con.WhereX(), 2);
+  EXPECT_EQ(dev.KeysLeft(), 0u);
 }
 
 TEST(EditFieldTest, LeavesCursorShapeAndColoursAlone) {

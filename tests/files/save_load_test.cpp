@@ -168,22 +168,6 @@ TEST_F(SaveLoadTest, LoadTakesAFullTableAndRefusesMore) {
   }
 }
 
-TEST_F(SaveLoadTest, WriteFailureHalfwayLeavesTheOldFile) {
-  const auto old = Records(3, {OpLeft, 'o', 0, 0});
-  r->dir.Write("prog.tur", old);
-  r->SetProgram(std::vector<Instruction>(100, {OpWrite, 'n', 0}));
-  r->m.saved = false;
-  r->fs.Fail(FileCall::kWriteRecord, 50, ENOSPC);
-  r->dev.Type("S");
-  r->Name("prog").Type("s").Key(key::kEnter).Key(key::kEsc);
-  r->Menu();
-  EXPECT_TRUE(r->dev.Showed(14, "│error escribiendo ,<RETURN> para  continuar"));
-  EXPECT_EQ(r->dir.Read("prog.tur"), old);
-  EXPECT_EQ(r->dir.Names(), std::vector<std::string>{"prog.tur"}) << "no temporary file left";
-  EXPECT_FALSE(r->m.saved);
-  EXPECT_EQ(r->dev.KeysLeft(), 0u) << "the menu stayed open for the last Esc";
-}
-
 TEST_F(SaveLoadTest, FileThatMayNotBeWrittenEndsTheSaveWithoutAWord) {
   const auto old = Records(2);
   r->dir.Write("prog.tur", old);

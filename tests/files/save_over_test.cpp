@@ -1,9 +1,14 @@
-// Saving over a file that a new file cannot replace, as the user sees it: the overwrite question,
-// then the program saved into the same file without a word, or "error escribiendo ," and the old
-// program kept.
+// Saving over an old file, as the user sees it: after the overwrite question, a file that a new
+// file cannot replace is saved into itself without a word; a write that fails, by either way,
+// gives "error escribiendo ," and keeps the old program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "file_rig.h"
 
@@ -47,10 +52,25 @@ TEST(SaveOverTest, FileThatCannotBeReplacedIsSavedInPlaceAfterTheQuestion) {
   }
 }
 
-TEST(SaveOverTest, FailedSaveInPlaceSaysSoAndKeepsBothNames) {
+// A write that fails halfway, with a new file to take the old one's place or, for a file with a
+// second name, in place: the message, and the old program in every name with no file left over.
+struct FailedSaveCase {
+  const char* name;
+  bool secondName;
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedSaveOverTest : public testing::TestWithParam<FailedSaveCase> {};
+
+TEST_P(FailedSaveOverTest, SaysSoAndKeepsTheOldFile) {
   auto r = test::MakeFileRig();
   r->dir.Write("prog.tur", kOld);
-  ASSERT_EQ(::link((r->dir / "prog.tur").c_str(), (r->dir / "other.tur").c_str()), 0);
+  std::vector<std::string> names = {"prog.tur"};
+  if (GetParam().secondName) {
+    ASSERT_EQ(::link((r->dir / "prog.tur").c_str(), (r->dir / "other.tur").c_str()), 0);
+    names.push_back("other.tur");
+  }
   r->SetProgram(std::vector<Instruction>(100, {OpWrite, 'n', 0}));
   r->m.saved = false;
   r->fs.Fail(FileCall::kWriteRecord, 50, ENOSPC);
@@ -58,11 +78,21 @@ TEST(SaveOverTest, FailedSaveInPlaceSaysSoAndKeepsBothNames) {
   r->Name("prog").Type("s").Key(key::kEnter).Key(key::kEsc);
   r->Menu();
   EXPECT_TRUE(r->dev.Showed(14, "│error escribiendo ,<RETURN> para  continuar"));
-  EXPECT_EQ(r->dir.Read("prog.tur"), kOld);
-  EXPECT_EQ(r->dir.Read("other.tur"), kOld);
+  for (const std::string& name : names) EXPECT_EQ(r->dir.Read(name), kOld) << name;
+  std::vector<std::string> found = r->dir.Names();
+  std::sort(found.begin(), found.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(found, names) << "no temporary file left";
   EXPECT_FALSE(r->m.saved);
   EXPECT_EQ(r->dev.KeysLeft(), 0u) << "the menu stayed open for the last Esc";
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, FailedSaveOverTest,
+                         testing::Values(FailedSaveCase{"ByANewFile", false},
+                                         FailedSaveCase{"InPlace", true}),
+                         [](const testing::TestParamInfo<FailedSaveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace orv

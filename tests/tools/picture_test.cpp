@@ -68,17 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SamplingTest,
                                            SamplingCase{2000, 123457}));
 
 // Counts in binary to the left of cell 500 for ever: the tape changes on almost every step.
-constexpr std::string_view kCounter =
-    "inc:   if 1 carry\n"
-    "       write 1\n"
-    "back:  right\n"
-    "       if ' ' units\n"
-    "       goto back\n"
-    "units: left\n"
-    "       goto inc\n"
-    "carry: write 0\n"
-    "       left\n"
-    "       goto inc\n";
+const std::string kCounter = BinaryCounter();
 
 // Each row against the run from `start` replayed up to the row's step, and every row but the last
 // at its place in the even spacing.

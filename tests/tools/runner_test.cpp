@@ -7,23 +7,10 @@
 #include <vector>
 
 #include "machine/core/step_core.h"
-#include "tools/tur/assembler.h"
+#include "tests/tools/test_programs.h"
 
 namespace orv::tur {
 namespace {
-
-struct Loaded {
-  ProgramTable program{};
-  int16_t count = 0;
-};
-
-Loaded Program(const std::string& source) {
-  const AsmResult r = Assemble(source);
-  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.errors[0].message);
-  Loaded l;
-  for (const Instruction& ins : r.program) l.program[++l.count] = ins;
-  return l;
-}
 
 RunOptions Watched(bool detect, std::optional<uint64_t> limit = std::nullopt) {
   RunOptions o;
@@ -45,7 +32,7 @@ class RunEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(RunEndTest, EndsAsTheSimulatorDoes) {
   const EndCase& c = GetParam();
-  const Loaded l = Program(c.source);
+  const LoadedProgram l = AssembledProgram(c.source);
   // The same run with nothing to watch and with everything watched must agree.
   for (const RunOptions& options : {RunOptions{}, Watched(true, 1000), Watched(false, 1000)}) {
     MachineRun s;
@@ -73,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunnerTest, StopsAtTheStepLimitWithTheNextInstructionDue) {
-  const Loaded l = Program("a: right\nwrite 1\ngoto a\n");
+  const LoadedProgram l = AssembledProgram("a: right\nwrite 1\ngoto a\n");
   MachineRun s;
   const RunResult r = RunMachine(l.program, l.count, s, Watched(false, 7));
   EXPECT_EQ(r.end, RunEnd::kStepLimit);
@@ -85,7 +72,7 @@ TEST(RunnerTest, StopsAtTheStepLimitWithTheNextInstructionDue) {
 }
 
 TEST(RunnerTest, TracesEveryStepBeforeItRuns) {
-  const Loaded l = Program("write 1\nright\nhalt\n");
+  const LoadedProgram l = AssembledProgram("write 1\nright\nhalt\n");
   MachineRun s;
   std::string seen;
   RunOptions options;
@@ -98,7 +85,7 @@ TEST(RunnerTest, TracesEveryStepBeforeItRuns) {
 }
 
 TEST(RunnerTest, FindsAGotoToItselfAtOnce) {
-  const Loaded l = Program("left\nx: goto x\n");
+  const LoadedProgram l = AssembledProgram("left\nx: goto x\n");
   MachineRun s;
   const RunResult r = RunMachine(l.program, l.count, s, Watched(true));
   EXPECT_EQ(r.end, RunEnd::kLoop);
@@ -112,7 +99,7 @@ TEST(RunnerTest, FindsTheFirstStateOfALongCycleThatWrites) {
   // Walks 100 cells to the right and back again for ever, turning each cell from 0 to 1 on the
   // way out and back to 0 on the way home: the tape changes all the time, yet every round trip
   // ends in the state it started from. Before the cycle, one lead-in pass fills the 0s.
-  const Loaded l = Program(
+  const LoadedProgram l = AssembledProgram(
       "fill: if e back\n"  // e marks the far end
       "      write 0\n"
       "      right\n"
@@ -144,25 +131,10 @@ TEST(RunnerTest, FindsTheFirstStateOfALongCycleThatWrites) {
   EXPECT_EQ(s.tape[500], '0');
 }
 
-// Binary counting: adds one to the number whose last digit is under the head, and goes to `done`
-// when the carry runs into an x.
-const std::string kBinaryCounter =
-    "inc:   if 1 carry\n"
-    "       if x done\n"
-    "       write 1\n"
-    "back:  right\n"
-    "       if ' ' units\n"
-    "       goto back\n"
-    "units: left\n"
-    "       goto inc\n"
-    "carry: write 0\n"
-    "       left\n"
-    "       goto inc\n";
-
 TEST(RunnerTest, RaisesNoFalseAlarmOnAProgramThatHalts) {
   // Binary counting over 12 cells visits 4096 different tapes, with many equal pc and head pairs
   // on the way, and then halts when the carry runs into the marker.
-  const Loaded l = Program(kBinaryCounter + "done:  halt\n");
+  const LoadedProgram l = AssembledProgram(BinaryCounter("done:  halt\n"));
   MachineRun s;
   s.tape[488] = 'x';
   s.head = 500;
@@ -173,7 +145,7 @@ TEST(RunnerTest, RaisesNoFalseAlarmOnAProgramThatHalts) {
 }
 
 TEST(RunnerTest, AnUnknownKindRepeatsForEver) {
-  Loaded l;
+  LoadedProgram l;
   l.program[1] = {9, 0, 0};
   l.count = 1;
   MachineRun s;
@@ -185,10 +157,10 @@ TEST(RunnerTest, AnUnknownKindRepeatsForEver) {
 
 // Random programs over a small alphabet, so that ifs match and writes change something, and now
 // and then an unknown kind.
-Loaded Generated(std::mt19937& rng) {
+LoadedProgram Generated(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const uint8_t alphabet[] = {' ', '0', '1'};
-  Loaded l;
+  LoadedProgram l;
   l.count = static_cast<int16_t>(pick(1, 30));
   for (int i = 1; i <= l.count; ++i) {
     const int kind = pick(0, 99);
@@ -220,7 +192,7 @@ void ExpectSameRun(const RunResult& a, const MachineRun& sa, const RunResult& b,
 TEST(RunnerTest, EveryRunFormEndsAsTheTracedRun) {
   std::mt19937 rng(2024);
   for (int round = 0; round < 1500 && !testing::Test::HasFailure(); ++round) {
-    const Loaded l = Generated(rng);
+    const LoadedProgram l = Generated(rng);
     MachineRun start;
     start.head = static_cast<int16_t>(std::uniform_int_distribution<int>(1, 20)(rng) * 50);
     for (int c = start.head - 5; c <= start.head + 5; ++c) {
@@ -255,10 +227,10 @@ TEST(RunnerTest, EveryRunFormEndsAsTheTracedRun) {
 // The cycle's first state after a long lead-in: a binary counter over eleven cells counts up to
 // its marker, then the machine steps left and right for ever.
 TEST(RunnerTest, FindsTheFirstStateOfACycleAfterALongLeadIn) {
-  const Loaded l = Program(kBinaryCounter +
-                           "done:  left\n"
-                           "       right\n"
-                           "       goto done\n");
+  const LoadedProgram l =
+      AssembledProgram(BinaryCounter("done:  left\n"
+                                     "       right\n"
+                                     "       goto done\n"));
   MachineRun start;
   start.tape[489] = 'x';
   MachineRun s = start;
@@ -285,7 +257,7 @@ TEST(RunnerTest, FindsTheFirstStateOfACycleAfterALongLeadIn) {
 TEST(RunnerTest, ARunInPiecesEndsAsOneRun) {
   std::mt19937 rng(7);
   for (int round = 0; round < 300 && !testing::Test::HasFailure(); ++round) {
-    const Loaded l = Generated(rng);
+    const LoadedProgram l = Generated(rng);
     MachineRun whole;
     const RunResult once = RunMachine(l.program, l.count, whole, Watched(false, 5000));
     MachineRunner runner(l.program, l.count);
@@ -308,7 +280,7 @@ TEST(RunnerTest, ARunInPiecesEndsAsOneRun) {
 TEST(RunnerTest, ALookCutsARunWithoutChangingIt) {
   std::mt19937 rng(99);
   for (int round = 0; round < 400 && !testing::Test::HasFailure(); ++round) {
-    const Loaded l = Generated(rng);
+    const LoadedProgram l = Generated(rng);
     const uint64_t every = static_cast<uint64_t>(round % 13 + 1);
     for (const bool detect : {false, true}) {
       for (const bool traced : {false, true}) {

@@ -10,20 +10,6 @@ import {sleep, useBrowser} from './harness.mjs';
 
 const {scratch, openSim, assemble} = useBrowser('files');
 
-// write 1, right, halt: typed in the editor, then back on the menu bar.
-async function typeProgram(sim) {
-  await sim.press('e');
-  await sim.waitRow(4, /^║ {4}1 /);
-  await sim.type('w1');
-  await sim.press('ArrowDown');
-  await sim.type('r');
-  await sim.press('ArrowDown');
-  await sim.type('h');
-  await sim.waitRow(6, '║→   3 halt');
-  await sim.press('Escape');
-  await sim.waitRow(6, '║    3 halt');
-}
-
 // Archivo, Salvar under `name`; the pull-down closes when the file is written.
 async function save(sim, name) {
   await sim.press('a', 's');
@@ -82,7 +68,7 @@ async function download(sim, dir, name) {
 describe('files', () => {
   test('a saved program is there after a reload and loads as it was', async () => {
     const sim = await openSim();
-    await typeProgram(sim);
+    await sim.typeProgram();
     const typed = listing(await sim.rows());
     await save(sim, 'tres');
     await waitMenuClosed(sim);
@@ -118,7 +104,7 @@ describe('files', () => {
   test('a saved program downloads as its records', async () => {
     const sim = await openSim();
     const downloads = await allowDownloads(sim);
-    await typeProgram(sim);
+    await sim.typeProgram();
     await save(sim, 'tres');
     await waitMenuClosed(sim);
     const bytes = await download(sim, downloads, 'tres.tur');
@@ -148,7 +134,7 @@ describe('files', () => {
     assert.deepEqual(names, ['many.tur (12000 bytes)', 'ragged.tur (7 bytes)']);
     await sim.page.click('#download');  // closes the list
 
-    await typeProgram(sim);
+    await sim.typeProgram();
     await sim.press('a', 'c');
     await sim.waitRow(6, 'Salvar archivo');
     await sim.press('n');  // the save question first: the typed program is not saved
@@ -182,7 +168,7 @@ describe('files', () => {
         return request;
       };
     })});
-    await typeProgram(sim);
+    await sim.typeProgram();
     await save(sim, 'tres');
     await waitMenuClosed(sim);
     const kept = listing(await sim.rows());
@@ -222,7 +208,7 @@ describe('files', () => {
     await sim.page.waitForSelector('#store-notice:not([hidden])');
     assert.match(await sim.page.$eval('#store-notice', (e) => e.textContent),
                  /will not be kept.*stay for this visit/);
-    await typeProgram(sim);
+    await sim.typeProgram();
     const typed = listing(await sim.rows());
     await save(sim, 'tres');
     await waitMenuClosed(sim);

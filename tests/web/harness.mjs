@@ -225,6 +225,21 @@ export class SimPage {
     for (const ch of text) await this.page.keyboard.press(ch === ' ' ? 'Space' : ch, {text: ch});
   }
 
+  // write 1, right, halt: typed in the editor, which has ended when this returns: the listing
+  // shows no cursor marker.
+  async typeProgram() {
+    await this.press('e');
+    await this.waitRow(4, /^║ {4}1 /);
+    await this.type('w1');
+    await this.press('ArrowDown');
+    await this.type('r');
+    await this.press('ArrowDown');
+    await this.type('h');
+    await this.waitRow(6, '║→   3 halt');
+    await this.press('Escape');
+    await this.waitRow(6, '║    3 halt');
+  }
+
   // The file-name prompt holds a name already: it goes, and `name` comes in its place.
   async answerName(name) {
     await this.waitRow(14, 'File Name :');

@@ -100,16 +100,7 @@ describe('the screen', () => {
 
   test('a program typed in the editor runs to its halt', async () => {
     const sim = await openSim();
-    await sim.press('e');
-    await sim.waitRow(4, /^║ {4}1 /);
-    await sim.type('w1');
-    await sim.press('ArrowDown');
-    await sim.type('r');
-    await sim.press('ArrowDown');
-    await sim.type('h');
-    await sim.waitRow(6, '║→   3 halt');
-    await sim.press('Escape');
-    await sim.waitRow(6, '║    3 halt');  // the editor has ended
+    await sim.typeProgram();
     await sim.press('c');
     await sim.waitRow(14, '│HALT,<RETURN> para  continuar ');
     assert.equal((await sim.row(6)).slice(1, 11), '►   3 halt', 'the marker stands by the halt');

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "machine/core/step_core.h"
+#include "text/ascii.h"
 #include "text/cp437.h"
 #include "tools/tur/messages.h"
 #include "tools/tur/source_text.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::string Lower(std::u32string_view s) {
   std::string out;
-  for (char32_t c : s) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char32_t c : s) out += static_cast<char>(AsciiLower(c));
   return out;
 }
 

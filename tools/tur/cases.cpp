@@ -4,6 +4,7 @@
 #include <array>
 
 #include "machine/core/program.h"
+#include "text/ascii.h"
 #include "text/cp437.h"
 #include "tools/tur/messages.h"
 
@@ -103,9 +104,7 @@ class Tokens {
 
 std::u32string Lower(std::u32string_view s) {
   std::u32string out(s);
-  for (char32_t& c : out) {
-    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-  }
+  for (char32_t& c : out) c = AsciiLower(c);
   return out;
 }
 

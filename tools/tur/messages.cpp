@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "text/ascii.h"
 #include "text/cp437.h"
 #include "tools/tur/tur_cli.h"
 
@@ -110,7 +111,7 @@ std::string Reason(int error) {
   std::string words = std::strerror(error);
   if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z' &&
       (words.size() < 2 || !(words[1] >= 'A' && words[1] <= 'Z'))) {
-    words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    words[0] = AsciiLower(words[0]);
   }
   return words;
 }

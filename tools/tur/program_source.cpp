@@ -7,6 +7,7 @@
 
 #include "files/store/memory_file.h"
 #include "files/store/program_file.h"
+#include "text/ascii.h"
 #include "tools/tur/assembler.h"
 #include "tools/tur/input.h"
 #include "tools/tur/tur_cli.h"
@@ -29,7 +30,7 @@ bool IsPrintableText(std::string_view bytes) {
 }
 
 bool IsInstructionWord(std::string word) {
-  for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : word) c = AsciiLower(c);
   static constexpr std::array<std::string_view, 6> kWords = {"left", "right", "write",
                                                              "if",   "goto",  "halt"};
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();

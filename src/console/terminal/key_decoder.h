@@ -1,12 +1,12 @@
 // Terminal input to PC keys. curses reads the terminal and recognises the function keys it knows
-// (from the terminal's entry and from the key map); what comes out of it is turned here into the
-// character and scan codes a PC keyboard gives, so the rest of the program never learns it is not
-// on a PC.
+// (from the terminal's entry and from the key map, which also says what each stands for); what is
+// left is turned here into the character and scan codes a PC keyboard gives, so the rest of the
+// program never learns it is not on a PC. What stays here is rules rather than lists: a
+// character's code, and what an Esc means by what arrived with it.
 #pragma once
 
 #include <deque>
 #include <span>
-#include <string_view>
 
 #include "console/pc_keys.h"
 
@@ -22,11 +22,6 @@ struct TermInput {
   static TermInput Char(char32_t c) { return {false, c, {}}; }
   static TermInput Key(KeyEvent k) { return {true, 0, k}; }
 };
-
-// The key that a function key stands for, by the name keyname() gives it ("KEY_LEFT",
-// "KEY_F(13)", "kLFT5"): for the keys the terminal's entry defines that the key map does not list.
-// KeyEvent{0, 0} (a key no reader accepts) for a name it does not know.
-KeyEvent KeyFromName(std::string_view name);
 
 // The key that one character stands for: CP437 for letters beyond ASCII, the PC's control codes
 // for Enter, Tab, Backspace and Ctrl+letter; KeyEvent{0, 0} for a character CP437 lacks.

@@ -1,6 +1,8 @@
 #include "console/terminal/key_map.h"
 
 #include <array>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace orv {
@@ -139,6 +141,65 @@ constexpr Template kTemplates[] = {
     {"\033[34_", F(10), R, kShift},
 };
 
+// The cursor keys by the stem terminfo names their modified forms with ("kLFT5" is Ctrl+Left).
+struct CursorStem {
+  std::string_view stem;
+  PcKey key;
+};
+constexpr CursorStem kCursorStems[] = {
+    {"UP", kUp},   {"DN", kDown},  {"LFT", kLeft}, {"RIT", kRight}, {"HOM", kHome},
+    {"END", kEnd}, {"PRV", kPgUp}, {"NXT", kPgDn}, {"IC", kIns},    {"DC", kDel},
+};
+
+// The names keyname() gives keys, for the keys a terminal's entry defines that the sequences above
+// do not cover.
+struct KeyName {
+  std::string_view name;
+  KeyEvent key;
+};
+
+// curses' own names for keys below KEY_MAX; the shifted ones give the plain key.
+constexpr KeyName kCursesNames[] = {
+    {"KEY_UP", kUp.plain},
+    {"KEY_DOWN", kDown.plain},
+    {"KEY_LEFT", kLeft.plain},
+    {"KEY_RIGHT", kRight.plain},
+    {"KEY_HOME", kHome.plain},
+    {"KEY_END", kEnd.plain},
+    {"KEY_PPAGE", kPgUp.plain},
+    {"KEY_NPAGE", kPgDn.plain},
+    {"KEY_IC", kIns.plain},
+    {"KEY_DC", kDel.plain},
+    {"KEY_BTAB", kTab.shift},
+    {"KEY_BACKSPACE", kBackspace.plain},
+    {"KEY_ENTER", kEnter.plain},
+    // The keypad's corners, and the names some terminals give Home and End.
+    {"KEY_A1", kHome.plain},
+    {"KEY_A3", kPgUp.plain},
+    {"KEY_C1", kEnd.plain},
+    {"KEY_C3", kPgDn.plain},
+    {"KEY_FIND", kHome.plain},
+    {"KEY_SELECT", kEnd.plain},
+    {"KEY_SLEFT", kLeft.shift},
+    {"KEY_SRIGHT", kRight.shift},
+    {"KEY_SHOME", kHome.shift},
+    {"KEY_SEND", kEnd.shift},
+    {"KEY_SPREVIOUS", kPgUp.shift},
+    {"KEY_SNEXT", kPgDn.shift},
+    {"KEY_SIC", kIns.shift},
+    {"KEY_SDC", kDel.shift},
+    {"KEY_SR", kUp.shift},
+    {"KEY_SF", kDown.shift},
+};
+
+// "KEY_F(n)": terminfo numbers the modified function keys on in blocks of twelve, as xterm's
+// entry does: 13..24 Shift, 25..36 Ctrl, 37..48 Ctrl+Shift, 49..60 Alt, 61..63 Alt+Shift.
+// (rxvt's entry numbers them otherwise; the table above knows its sequences, so its keys never
+// come here by number.)
+constexpr uint8_t kFunctionKeyBlocks[] = {kNone,          kShift, kCtrl,
+                                          kCtrl | kShift, kAlt,   kAlt | kShift};
+constexpr int kLastNumberedFunctionKey = 63;
+
 void Add(std::vector<KeySequence>& out, std::string text, const PcKey& key, uint8_t modifiers,
          Style style) {
   out.push_back({text, key.With(modifiers)});
@@ -170,6 +231,32 @@ std::vector<KeySequence> Expand() {
   return out;
 }
 
+// A name and the key it stands for.
+struct NamedKey {
+  std::string name;
+  KeyEvent key;
+};
+
+std::vector<NamedKey> ExpandNames() {
+  std::vector<NamedKey> out;
+  for (const KeyName& n : kCursesNames) out.push_back({std::string(n.name), n.key});
+  // ncurses' names for the modified cursor keys: the stem alone is the key with Shift, the stem
+  // and xterm's modifier parameter the key with those modifiers.
+  for (const CursorStem& c : kCursorStems) {
+    const std::string name = "k" + std::string(c.stem);
+    out.push_back({name, c.key.With(kShift)});
+    for (const auto& [p, m] : kXtermParameters) out.push_back({name + p, c.key.With(m)});
+  }
+  for (int f = 1; f <= 12; ++f) {
+    for (std::size_t block = 0; block < std::size(kFunctionKeyBlocks); ++block) {
+      const int n = f + 12 * static_cast<int>(block);
+      if (n > kLastNumberedFunctionKey) break;
+      out.push_back({"KEY_F(" + std::to_string(n) + ")", F(f).With(kFunctionKeyBlocks[block])});
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<KeySequence>& KnownSequences() {
@@ -177,16 +264,17 @@ const std::vector<KeySequence>& KnownSequences() {
   return sequences;
 }
 
-std::optional<KeyEvent> KeyFromSequence(std::string_view text) {
-  for (const KeySequence& s : KnownSequences()) {
-    if (s.text == text) return s.key;
+KeyEvent KeyFromName(std::string_view name) {
+  static const std::vector<NamedKey> names = ExpandNames();
+  for (const NamedKey& n : names) {
+    if (n.name == name) return n.key;
   }
-  return std::nullopt;
+  return KeyEvent{};
 }
 
-std::optional<uint8_t> XtermModifiers(char parameter) {
-  for (const auto& [c, m] : kXtermParameters) {
-    if (c == parameter) return m;
+std::optional<KeyEvent> AltCursorKey(KeyEvent plain) {
+  for (const CursorStem& c : kCursorStems) {
+    if (c.key.plain == plain) return c.key.alt;
   }
   return std::nullopt;
 }

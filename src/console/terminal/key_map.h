@@ -2,7 +2,8 @@
 // template per key crossed with the modifiers of its family of terminals, the way xterm and rxvt
 // encode them, plus the few sequences that stand alone. The terminal device teaches curses every
 // sequence the terminal's own entry lacks and decodes every one it reads through this table, so
-// what a sequence means is written once, here.
+// what a sequence means is written once, here. Beside it, as data too, the names curses gives the
+// keys it knows from the terminal's entry alone (keyname(): "KEY_LEFT", "kLFT5", "KEY_F(13)").
 //
 // What the families send (from their terminfo entries and documentation):
 //   xterm, VTE, konsole, tmux, screen   plain: CSI A..D, SS3 A..D (cursor keys in application
@@ -35,11 +36,13 @@ struct KeySequence {
 // Every sequence of the table, each once.
 const std::vector<KeySequence>& KnownSequences();
 
-// The PC key a whole sequence stands for, when the table has it.
-std::optional<KeyEvent> KeyFromSequence(std::string_view text);
+// The key that a function key stands for, by the name keyname() gives it ("KEY_LEFT",
+// "KEY_F(13)", "kLFT5"): for the keys the terminal's entry defines that the sequences do not
+// cover. KeyEvent{0, 0} (a key no reader accepts) for a name it does not know.
+KeyEvent KeyFromName(std::string_view name);
 
-// The modifier bits of an xterm modifier parameter, '2' (Shift) to '8' (Shift+Alt+Ctrl); none for
-// any other character.
-std::optional<uint8_t> XtermModifiers(char parameter);
+// What a cursor key (the arrows, Home, End, PgUp, PgDn, Ins, Del) gives with Alt, from what it
+// gives alone; none for any other key.
+std::optional<KeyEvent> AltCursorKey(KeyEvent plain);
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 
 #include "console/terminal/terminal_clock.h"
 #include "console/terminal/terminal_guard.h"
@@ -17,6 +18,18 @@
 #include "console/terminal/terminal_setup.h"
 
 namespace orv {
+
+namespace {
+
+// A run at full speed polls about every tenth of a millisecond (StepsPerPoll); the clock is read
+// only once in a few back-to-back polls, since even a user-space clock read costs as much as a
+// whole step of the machine, and the terminal is looked at every couple of milliseconds. The page
+// goes out at most about 60 times a second while the program is busy.
+constexpr int kPollsPerClockRead = 16;
+constexpr int64_t kLookNs = 2'000'000;
+constexpr int64_t kFrameNs = 16'000'000;
+
+}  // namespace
 
 // The device is the three parts side by side: set-up at the start and the end, the painter for
 // what is shown, the input for what is typed. It decides only what one part's news means for
@@ -35,7 +48,6 @@ struct TerminalDevice::Impl {
 
   bool Start(std::string& error);
   void Stop();
-  void Gather(bool wait);
   [[noreturn]] void LostTerminal();
 };
 
@@ -95,19 +107,6 @@ void TerminalDevice::Impl::Stop() {
   in = out = nullptr;
 }
 
-// Takes everything the terminal has to give, waiting for the first of it when `wait` is set.
-void TerminalDevice::Impl::Gather(bool wait) {
-  const TerminalInput::Burst burst = input.Read(wait);
-  if (burst.lost) LostTerminal();
-  if (burst.resized && options.guardProcess) {
-    terminal_guard::SetResetString(terminal_setup::ResetString());  // the bottom row moved
-  }
-  if (burst.resized || burst.repaint) painter.Repaint();
-  // Nobody can see what a key would do while the notice hides the page.
-  if (painter.tooSmall()) return;
-  input.Queue(burst);
-}
-
 // The terminal went away without the hang-up signal (ignored, as under nohup): the program's
 // last words are due all the same.
 void TerminalDevice::Impl::LostTerminal() {
@@ -117,7 +116,8 @@ void TerminalDevice::Impl::LostTerminal() {
   std::_Exit(1);
 }
 
-TerminalDevice::TerminalDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TerminalDevice::TerminalDevice(std::unique_ptr<Impl> impl)
+    : BufferedDevice({kPollsPerClockRead, kLookNs, kFrameNs}), impl_(std::move(impl)) {}
 
 TerminalDevice::~TerminalDevice() { impl_->Stop(); }
 
@@ -143,47 +143,24 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& opti
 
 void TerminalDevice::Attach(const Screen& screen) { impl_->painter.Attach(screen); }
 
-KeyEvent TerminalDevice::ReadKey() {
-  impl_->input.Waited();
-  while (!impl_->input.HasKey()) {
-    impl_->painter.Present();
-    impl_->Gather(true);
+// Takes everything the terminal has to give, waiting for the first of it when `wait` is set.
+void TerminalDevice::TakeInput(bool wait) {
+  const TerminalInput::Burst burst = impl_->input.Read(wait);
+  if (burst.lost) impl_->LostTerminal();
+  if (burst.resized && impl_->options.guardProcess) {
+    terminal_guard::SetResetString(terminal_setup::ResetString());  // the bottom row moved
   }
-  return impl_->input.TakeKey();
+  if (burst.resized || burst.repaint) impl_->painter.Repaint();
+  // Nobody can see what a key would do while the notice hides the page.
+  if (impl_->painter.tooSmall()) return;
+  std::deque<KeyEvent> keys;
+  DecodeBurst(burst.inputs, keys);
+  for (const KeyEvent& k : keys) Typed(k);
 }
 
-bool TerminalDevice::KeyWaiting() {
-  if (impl_->input.HasKey()) return true;
-  int64_t now = 0;
-  if (!impl_->input.PollDue(now)) return false;
-  impl_->Gather(false);
-  impl_->painter.PresentIfDue(now);
-  return impl_->input.HasKey();
-}
+void TerminalDevice::Paint() { impl_->painter.Present(); }
 
-// A run at full speed takes this many steps between two polls: about a tenth of a millisecond of
-// the machine's work. The input reads the clock only once in a few back-to-back polls, so it still
-// looks at the keys every couple of milliseconds and presents on time.
-long TerminalDevice::StepsPerPoll() { return 1L << 17; }
-
-// The terminal has one sound: the bell, rung when the tone starts.
-void TerminalDevice::Sound(int /*hz*/) {
-  if (!impl_->soundOn) beep();
-  impl_->soundOn = true;
-}
-
-void TerminalDevice::NoSound() { impl_->soundOn = false; }
-
-void TerminalDevice::Delay(int ms) {
-  impl_->input.Waited();
-  if (ms <= 0) {
-    impl_->painter.PresentIfDue(CoarseNowNs());
-    return;
-  }
-  // The program is busy for a while: as on the PC, 15 of the keys not read yet wait for it and
-  // any more are lost, with a short beep of their own (the bell, without the refusal's wait).
-  if (impl_->input.KeepBuffered()) beep();
-  impl_->painter.Present();
+void TerminalDevice::PassTime(int ms) {
   timespec until{};
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += ms / 1000;
@@ -194,17 +171,29 @@ void TerminalDevice::Delay(int ms) {
   }
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
-  // What was typed meanwhile joins the buffer now, within its 15 keys, as the PC's keyboard takes
-  // keys while a program is busy; so a paste that comes in pieces cannot queue behind the buffer.
-  impl_->Gather(false);
-  if (impl_->input.KeepBuffered()) beep();
+  TakeInput(false);
 }
+
+// The short beep of a full keyboard buffer: the bell, without the refusal's wait.
+void TerminalDevice::ShortBeep() { beep(); }
+
+int64_t TerminalDevice::NowNs() { return CoarseNowNs(); }
+
+// A run at full speed takes this many steps between two polls: about a tenth of a millisecond of
+// the machine's work.
+long TerminalDevice::StepsPerPoll() { return 1L << 17; }
+
+// The terminal has one sound: the bell, rung when the tone starts.
+void TerminalDevice::Sound(int /*hz*/) {
+  if (!impl_->soundOn) beep();
+  impl_->soundOn = true;
+}
+
+void TerminalDevice::NoSound() { impl_->soundOn = false; }
 
 int TerminalDevice::VideoMode() {
   return impl_->colorMode == ColorMode::kNone ? kMonoTextMode : kColorTextMode;
 }
-
-void TerminalDevice::Present() { impl_->painter.Present(); }
 
 void TerminalDevice::Exit(int code) {
   impl_->painter.Present();

@@ -3,10 +3,11 @@
 // back as it found it on every way out.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "console/device.h"
+#include "console/buffered_device.h"
 #include "console/terminal/terminal_colors.h"
 
 namespace orv {
@@ -22,7 +23,7 @@ struct TerminalOptions {
 };
 
 // Only one TerminalDevice can be open at a time: curses has one current screen per process.
-class TerminalDevice final : public Device {
+class TerminalDevice final : public BufferedDevice {
  public:
   // Takes over the terminal on standard input and output; null and a one-line reason when that is
   // not possible (for instance an unknown TERM).
@@ -35,14 +36,10 @@ class TerminalDevice final : public Device {
   ~TerminalDevice() override;
 
   void Attach(const Screen& screen) override;
-  KeyEvent ReadKey() override;
-  bool KeyWaiting() override;
   long StepsPerPoll() override;
   void Sound(int hz) override;
   void NoSound() override;
-  void Delay(int ms) override;
   int VideoMode() override;
-  void Present() override;
   [[noreturn]] void Exit(int code) override;
 
   ColorMode colorMode() const;
@@ -54,6 +51,13 @@ class TerminalDevice final : public Device {
 
  private:
   explicit TerminalDevice(std::unique_ptr<Impl> impl);
+
+  void TakeInput(bool wait) override;
+  void Paint() override;
+  void PassTime(int ms) override;
+  void ShortBeep() override;
+  int64_t NowNs() override;
+
   std::unique_ptr<Impl> impl_;
 };
 

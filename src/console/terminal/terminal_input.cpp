@@ -3,20 +3,12 @@
 #include <curses.h>
 #include <poll.h>
 
-#include <deque>
-
 #include "console/terminal/key_map.h"
-#include "console/terminal/terminal_clock.h"
 
 namespace orv {
 
 namespace {
 
-constexpr int64_t kPollIntervalNs = 2'000'000;  // how often a key poll really looks at the input
-// Polls that follow each other with no wait between them (a run at full speed, a few tens of
-// nanoseconds apart) read the clock only once in this many: even a user-space clock read costs as
-// much as a whole step of the machine. Any wait puts the next poll back on the clock.
-constexpr int kPollsPerClockRead = 16;
 // Codes of our own for the sequences curses learns from us, far above anything it hands out.
 constexpr int kOwnCodeBase = 0xF000;
 // Ctrl-L: curses programs draw the whole screen afresh for it.
@@ -67,21 +59,6 @@ TerminalInput::Burst TerminalInput::Read(bool wait) {
     burst.lost = poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
   }
   return burst;
-}
-
-void TerminalInput::Queue(const Burst& burst) {
-  std::deque<KeyEvent> decoded;
-  DecodeBurst(burst.inputs, decoded);
-  for (const KeyEvent& k : decoded) keys_.Push(k);
-}
-
-bool TerminalInput::PollDue(int64_t& nowNs) {
-  if (--pollsUntilClock_ > 0) return false;
-  pollsUntilClock_ = kPollsPerClockRead;
-  nowNs = CoarseNowNs();
-  if (nowNs - lastPoll_ < kPollIntervalNs) return false;
-  lastPoll_ = nowNs;
-  return true;
 }
 
 }  // namespace orv

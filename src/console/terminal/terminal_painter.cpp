@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "console/terminal/size_notice.h"
-#include "console/terminal/terminal_clock.h"
 #include "text/cp437.h"
 
 namespace orv {
-
-namespace {
-
-constexpr int64_t kFrameNs = 16'000'000;  // at most about 60 presents a second while busy
-
-}  // namespace
 
 void TerminalPainter::Start(ColorMode colorMode, bool canHideCursor) {
   colorMode_ = colorMode;
@@ -61,7 +54,6 @@ void TerminalPainter::DrawCell(int x, int y, uint8_t ch, uint8_t attr) {
 }
 
 void TerminalPainter::Present() {
-  lastPresent_ = CoarseNowNs();
   if (!screen_ || tooSmall_) return;
   bool dirty = false;
   for (int i = 0; i < kPageCells; ++i) {
@@ -95,10 +87,6 @@ void TerminalPainter::Present() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-}
-
-void TerminalPainter::PresentIfDue(int64_t nowNs) {
-  if (nowNs - lastPresent_ >= kFrameNs) Present();
 }
 
 void TerminalPainter::DrawNotice() {

@@ -1,5 +1,5 @@
 // Drawing the text page on the terminal through curses: how each attribute looks there, which
-// cells the terminal shows already, where the cursor stands, and when a present is due. Only the
+// cells the terminal shows already and where the cursor stands. Only the
 // painter touches stdscr's contents, and it leaves stdscr refreshed: curses' key read refreshes a
 // window that was changed since, which would show half-drawn screens.
 #pragma once
@@ -23,8 +23,6 @@ class TerminalPainter {
 
   // Sends what changed on the page since the last present, and the cursor.
   void Present();
-  // Presents when the last present is a frame's time ago: the program is busy, not waiting.
-  void PresentIfDue(int64_t nowNs);
   // Draws everything afresh at the terminal's size now: after a resize, or when what the
   // terminal shows cannot be trusted (another program wrote over it). While the terminal is too
   // small for the page, the size notice instead.
@@ -61,7 +59,6 @@ class TerminalPainter {
   bool shownValid_ = false;
   int cursorShown_ = -1;  // -1: not known, so the next present sets it
   int cursorX_ = 0, cursorY_ = 0;
-  int64_t lastPresent_ = 0;
 };
 
 }  // namespace orv

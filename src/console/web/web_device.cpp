@@ -1,27 +1,8 @@
 #include "console/web/web_device.h"
 
-#include <emscripten.h>
-
 #include "console/web/browser_keys.h"
+#include "console/web/web_page.h"
 #include "text/cp437.h"
-
-// What the page gives the program (web_device.js). The functions that wait unwind the program's
-// stack (Asyncify) and give the browser its turn until their event comes.
-extern "C" {
-// Shows the 80 x 25 cells at `page` (character, attribute) and the cursor.
-void orv_web_present(const uint8_t* page, int cursorX, int cursorY, int cursorVisible);
-// Waits until the page has pushed a key.
-void orv_web_wait_key();
-// Gives the browser one turn: it paints and hands over the keys typed meanwhile.
-void orv_web_yield();
-void orv_web_sleep(int ms);
-void orv_web_sound(int hz);
-void orv_web_no_sound();
-// The short beep of a full keyboard buffer, beside the speaker's tone.
-void orv_web_click();
-// The program has ended: the page says so and never wakes it again.
-void orv_web_exit(int code);
-}
 
 namespace orv {
 
@@ -30,8 +11,8 @@ namespace {
 // At most about 60 turns for the browser a second while the program computes, so keys come in
 // soon; the page is drawn anew on every other one. Drawing costs the browser some milliseconds a
 // time (style, layout and paint of the rows that changed), which a run at full speed would lose.
-constexpr double kFrameMs = 16;
-constexpr double kDrawMs = 30;
+constexpr int64_t kTurnNs = 16'000'000;
+constexpr int64_t kDrawNs = 30'000'000;
 // A run at full speed takes this many steps between two polls, about a millisecond of the
 // machine's work in WebAssembly, and polls that follow each other without a wait read the clock
 // only once in this many: a clock read leaves the WebAssembly code for the browser's and costs as
@@ -45,7 +26,9 @@ WebDevice* theDevice = nullptr;
 
 }  // namespace
 
-WebDevice::WebDevice() { theDevice = this; }
+WebDevice::WebDevice() : BufferedDevice({kPollsPerClockRead, kTurnNs, kDrawNs}) {
+  theDevice = this;
+}
 
 WebDevice::~WebDevice() {
   if (theDevice == this) theDevice = nullptr;
@@ -53,42 +36,25 @@ WebDevice::~WebDevice() {
 
 void WebDevice::Attach(const Screen& screen) { screen_ = &screen; }
 
-void WebDevice::Draw() {
-  lastDraw_ = emscripten_get_now();
+void WebDevice::Paint() {
   if (!screen_) return;
   orv_web_present(screen_->page.data(), screen_->cursorX, screen_->cursorY,
                   screen_->cursorVisible ? 1 : 0);
 }
 
-// The next frame is due a frame's time after the program got control back, not after it gave it
-// away: the browser's turn (painting the page, some milliseconds) does not eat into the program's.
-void WebDevice::Yield(double now) {
-  if (now - lastDraw_ >= kDrawMs) Draw();
-  orv_web_yield();
-  lastYield_ = emscripten_get_now();
-}
-
-void WebDevice::YieldIfDue(double now) {
-  if (now - lastYield_ >= kFrameMs) Yield(now);
-}
-
-KeyEvent WebDevice::ReadKey() {
-  pollsUntilClock_ = 0;
-  while (keys_.Empty()) {
-    Draw();
+void WebDevice::TakeInput(bool wait) {
+  if (wait) {
     orv_web_wait_key();
-    lastYield_ = emscripten_get_now();
+  } else {
+    orv_web_yield();
   }
-  return keys_.Pop();
 }
 
-bool WebDevice::KeyWaiting() {
-  if (!keys_.Empty()) return true;
-  if (--pollsUntilClock_ > 0) return false;
-  pollsUntilClock_ = kPollsPerClockRead;
-  YieldIfDue(emscripten_get_now());
-  return !keys_.Empty();
-}
+void WebDevice::PassTime(int ms) { orv_web_sleep(ms); }
+
+void WebDevice::ShortBeep() { orv_web_click(); }
+
+int64_t WebDevice::NowNs() { return static_cast<int64_t>(orv_web_now() * 1e6); }
 
 long WebDevice::StepsPerPoll() { return kStepsPerPoll; }
 
@@ -103,33 +69,16 @@ void WebDevice::NoSound() {
   soundOn_ = false;
 }
 
-void WebDevice::Delay(int ms) {
-  pollsUntilClock_ = 0;
-  if (ms <= 0) {
-    YieldIfDue(emscripten_get_now());
-    return;
-  }
-  // The program is busy for a while: as on the PC, 15 of the keys not read yet wait for it and
-  // any more are lost, with a short beep of their own.
-  if (keys_.KeepBuffered()) orv_web_click();
-  Draw();
-  // Keys typed meanwhile join the buffer, within its 15 keys.
-  orv_web_sleep(ms);
-  if (keys_.KeepBuffered()) orv_web_click();
-  lastYield_ = emscripten_get_now();
-}
-
 int WebDevice::VideoMode() { return kColorTextMode; }
 
 void WebDevice::Present() {
-  const double now = emscripten_get_now();
-  Draw();
-  if (now - lastYield_ >= kFrameMs) Yield(now);
+  BufferedDevice::Present();
+  LookIfDue();
 }
 
 void WebDevice::Exit(int code) {
   NoSound();
-  Draw();
+  Paint();
   for (;;) orv_web_exit(code);
 }
 

@@ -6,14 +6,13 @@
 
 #include <cstdint>
 
-#include "console/device.h"
-#include "console/key_queue.h"
+#include "console/buffered_device.h"
 
 namespace orv {
 
 // One per page: the browser's key events reach it through a function of its own that the page
 // calls, so a second device would take the keys of the first.
-class WebDevice final : public Device {
+class WebDevice final : public BufferedDevice {
  public:
   WebDevice();
   WebDevice(const WebDevice&) = delete;
@@ -21,34 +20,30 @@ class WebDevice final : public Device {
   ~WebDevice() override;
 
   void Attach(const Screen& screen) override;
-  KeyEvent ReadKey() override;
-  bool KeyWaiting() override;
   long StepsPerPoll() override;
   void Sound(int hz) override;
   void NoSound() override;
-  void Delay(int ms) override;
   int VideoMode() override;
+  // The page's cells are shown once the browser gets its turn: one is given if a turn is due.
   void Present() override;
   // Tells the page that the program has ended, which then offers to start it again; the program
   // stays where it is, never to go on.
   [[noreturn]] void Exit(int code) override;
 
-  // A key from the page.
-  void Push(KeyEvent k) { keys_.Push(k); }
+  // A key from the page, which hands keys over only during the browser's turns.
+  void Push(KeyEvent k) { Typed(k); }
 
  private:
-  // The page's cells brought up to date; they show once the browser gets control.
-  void Draw();
-  // Gives the browser its turn if a frame is due since the last one.
-  void YieldIfDue(double now);
-  void Yield(double now);
+  // Waiting: until the page has pushed a key. Otherwise the browser gets one turn, in which the
+  // keys typed meanwhile come in.
+  void TakeInput(bool wait) override;
+  // The page's cells brought up to date; they show once the browser gets its turn.
+  void Paint() override;
+  void PassTime(int ms) override;
+  void ShortBeep() override;
+  int64_t NowNs() override;
 
   const Screen* screen_ = nullptr;
-  // The keyboard buffer: keys typed while the program computes or waits, in order.
-  KeyQueue keys_;
-  int pollsUntilClock_ = 0;  // the next poll reads the clock when this runs out
-  double lastYield_ = 0;     // ms, when the browser last had its turn
-  double lastDraw_ = 0;      // ms, when the page's cells were last brought up to date
   bool soundOn_ = false;
 };
 

@@ -1,4 +1,4 @@
-// The browser side of the web device (see web_device.cpp), linked into the program's script. Each
+// The browser side of the web device (see web_page.h), linked into the program's script. Each
 // function hands its work to the page (Module.orvPage, set up by the page's script); the ones that
 // wait suspend the program with Asyncify and resume it when their event has come.
 mergeInto(LibraryManager.library, {
@@ -23,6 +23,8 @@ mergeInto(LibraryManager.library, {
       setTimeout(function() { wakeUp(0); }, ms);
     });
   },
+
+  orv_web_now: function() { return performance.now(); },
 
   orv_web_sound: function(hz) { Module['orvPage'].sound(hz); },
 

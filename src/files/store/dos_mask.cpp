@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -10,9 +11,8 @@ namespace {
 
 // Case folding for the letters a user of these masks types: ASCII and the accented Latin-1 letters.
 constexpr char32_t Fold(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return c + ('a' - 'A');
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
-  return c;
+  return AsciiLower(c);
 }
 
 std::vector<char32_t> FoldedCodePoints(std::string_view s) {

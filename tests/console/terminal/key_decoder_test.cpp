@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "console/terminal/key_map.h"
+
 namespace orv {
 namespace {
 

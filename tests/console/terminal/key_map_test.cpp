@@ -70,6 +70,15 @@ Held XtermHeld(int parameter) {
   return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
+// The key the terminal device takes a sequence for: the first of the table's that has that text,
+// as it teaches them to curses. None for a sequence the table lacks.
+std::optional<KeyEvent> TableKey(std::string_view text) {
+  for (const KeySequence& s : KnownSequences()) {
+    if (s.text == text) return s.key;
+  }
+  return std::nullopt;
+}
+
 std::string Printable(std::string_view s) {
   std::string out;
   for (char c : s) out += c == '\033' ? std::string("\\E") : std::string(1, c);
@@ -172,7 +181,7 @@ TEST(KeyMapTest, EverySequenceGivesThePcKeyForIt) {
     EXPECT_EQ(s.key, at->second) << "gives " << int{s.key.ch} << "/" << int{s.key.scan}
                                  << ", should give " << int{at->second.ch} << "/"
                                  << int{at->second.scan};
-    EXPECT_EQ(KeyFromSequence(s.text), at->second);
+    EXPECT_EQ(TableKey(s.text), at->second);
   }
   for (const auto& [seq, key] : expected) {
     EXPECT_TRUE(seen.contains(seq)) << Printable(seq) << " is missing";
@@ -283,7 +292,7 @@ TEST(KeyMapTest, AgreesWithTheTerminalsOwnDescriptions) {
     for (const std::string& cap : KeyCapabilities()) {
       const char* text = tigetstr(cap.c_str());
       if (text == nullptr || text == reinterpret_cast<const char*>(-1)) continue;
-      const std::optional<KeyEvent> inTable = KeyFromSequence(text);
+      const std::optional<KeyEvent> inTable = TableKey(text);
       const std::optional<KeyEvent> meant = Meaning(cap, e.numbering);
       if (!inTable || !meant) continue;
       if (kEntryMistakes.contains({e.term, cap})) {

@@ -2,27 +2,20 @@
 // are typed as the bytes a terminal sends.
 #include "console/terminal/terminal_device.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "support/pty_terminal.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -30,166 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A terminal emulator on the master side of a pseudo-terminal, with the device on the slave.
-class PtyTerminal {
- public:
-  explicit PtyTerminal(const char* term, int cols = 80, int rows = 25) {
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
-    tcgetattr(slave_, &before_);
-    vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks kCallbacks = [] {
-      VTermScreenCallbacks cb{};
-      cb.settermprop = &PtyTerminal::OnTermProp;
-      cb.bell = &PtyTerminal::OnBell;
-      return cb;
-    }();
-    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-    reader_ = std::thread([this] { ReadMaster(); });
-    TerminalOptions options;
-    options.inFd = slave_;
-    options.outFd = slave_;
-    options.term = term;
-    options.guardProcess = false;
-    device_ = TerminalDevice::Open(options, error_);
-  }
-
-  ~PtyTerminal() {
-    device_.reset();
-    stop_ = true;
-    close(slave_);
-    reader_.join();
-    close(master_);
-    vterm_free(vt_);
-  }
-
-  TerminalDevice* device() { return device_.get(); }
-  const std::string& error() const { return error_; }
-  const termios& modesBefore() const { return before_; }
-  int slave() const { return slave_; }
-
-  // Waits until everything the device wrote so far has reached the emulator; returns how many
-  // bytes that was. A marker written behind the device's output tells when that is.
-  std::size_t Sync() {
-    const std::string marker = "\x1b]777;sync-" + std::to_string(++syncs_) + "\x07";
-    if (write(slave_, marker.data(), marker.size()) != static_cast<ssize_t>(marker.size()))
-      return 0;
-    std::unique_lock lock(mutex_);
-    std::size_t at = std::string::npos;
-    arrived_.wait_for(lock, 5s, [&] { return (at = raw_.find(marker)) != std::string::npos; });
-    if (at == std::string::npos) return 0;
-    vterm_input_write(vt_, raw_.data(), at);
-    raw_.erase(0, at + marker.size());
-    return at;
-  }
-
-  void Type(std::string_view bytes) {
-    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      ADD_FAILURE() << "could not type";
-    }
-  }
-
-  // The window changes size: the kernel learns it, and the signal that a controlling terminal
-  // would send goes to this process by hand.
-  void Resize(int cols, int rows) {
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
-    Sync();
-    vterm_set_size(vt_, rows, cols);
-    raise(SIGWINCH);
-  }
-
-  // Bytes typed that the device has not read yet.
-  int InputPending() const {
-    int n = 0;
-    ioctl(slave_, FIONREAD, &n);
-    return n;
-  }
-
-  VTermScreenCell Cell(int x, int y) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{y - 1, x - 1}, &cell);
-    return cell;
-  }
-  std::string Glyph(int x, int y) {
-    const VTermScreenCell cell = Cell(x, y);
-    std::string s;
-    AppendUtf8(s, cell.chars[0] ? cell.chars[0] : U' ');
-    return s;
-  }
-  std::string Row(int y, int cols = 80) {
-    std::string s;
-    for (int x = 1; x <= cols; ++x) s += Glyph(x, y);
-    return s;
-  }
-  VTermPos Cursor() {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  bool cursorVisible() const { return cursorVisible_; }
-  bool altScreen() const { return altScreen_; }
-  // Times the bell rang, as far as the last Sync.
-  int bells() const { return bells_; }
-  // Waits until the device could read `bytes` typed bytes at once.
-  bool WaitForInput(int bytes) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (InputPending() < bytes) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
- private:
-  static int OnBell(void* user) {
-    ++static_cast<PtyTerminal*>(user)->bells_;
-    return 1;
-  }
-  static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
-    auto* self = static_cast<PtyTerminal*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
-    if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = val->boolean;
-    return 1;
-  }
-
-  void ReadMaster() {
-    char buf[4096];
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) continue;
-      std::lock_guard lock(mutex_);
-      raw_.append(buf, static_cast<std::size_t>(n));
-      arrived_.notify_all();
-    }
-  }
-
-  int master_ = -1, slave_ = -1;
-  termios before_{};
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  bool cursorVisible_ = true;
-  bool altScreen_ = false;
-  int bells_ = 0;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::string raw_;
-  int syncs_ = 0;
-  std::string error_;
-  std::unique_ptr<TerminalDevice> device_;
-};
+using test::PtyTerminal;
 
 int Index(const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1; }
 
@@ -295,23 +129,44 @@ TEST(TerminalDeviceTest, SendsOnlyWhatChangedAndMovesTheCursor) {
   EXPECT_EQ(t.Cursor().row, 4);
 }
 
-TEST(TerminalDeviceTest, PresentsOnItsOwnWhileTheProgramOnlyPolls) {
+struct CursorCase {
+  const char* name;
+  int x, y;
+};
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
+
+class CursorOnlyMoveTest : public testing::TestWithParam<CursorCase> {};
+
+// The cursor moves and no cell changes (the editor going from one slot to the next): the move
+// alone still reaches the terminal, to each corner of the page and along one axis only.
+TEST_P(CursorOnlyMoveTest, ReachesTheTerminal) {
+  const CursorCase& c = GetParam();
   PtyTerminal t("xterm-256color");
   ASSERT_TRUE(t.device()) << t.error();
   Console con(*t.device());
-  Fill(con, 0x70);
+  Fill(con, 0x70, "text");
+  con.GoTo(40, 12);
   t.device()->Present();
   t.Sync();
-  WriteAt(con, 1, 1, "running");
-  // A run at full speed does nothing but poll between steps; within a frame's time or so the
-  // page shows up.
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (t.Row(1).substr(0, 7) != "running" && std::chrono::steady_clock::now() < until) {
-    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(con.KeyPressed());
-    t.Sync();
-  }
-  EXPECT_EQ(t.Row(1).substr(0, 7), "running");
+  ASSERT_EQ(t.Cursor().col, 39);
+  ASSERT_EQ(t.Cursor().row, 11);
+
+  con.GoTo(c.x, c.y);
+  t.device()->Present();
+  t.Sync();
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_EQ(t.Cursor().col, c.x - 1);
+  EXPECT_EQ(t.Cursor().row, c.y - 1);
+  EXPECT_EQ(t.Row(1).substr(0, 4), "text");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CursorOnlyMoveTest,
+    testing::Values(CursorCase{"TopLeft", 1, 1}, CursorCase{"BottomRight", 80, 25},
+                    CursorCase{"FirstColumn", 1, 12}, CursorCase{"LastColumn", 80, 12},
+                    CursorCase{"OnlyTheColumn", 41, 12}, CursorCase{"OnlyTheRow", 40, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TypedCase {
   const char* name;
@@ -416,48 +271,6 @@ TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
   t.Type("xy");
   t.device()->Delay(30);
   EXPECT_EQ(con.ReadKey(), 'x');
-  EXPECT_EQ(con.ReadKey(), 'y');
-}
-
-// A paste reaches a program that reads it whole; a program that stops to beep or pause finds
-// only the keyboard buffer's 15 keys waiting, and the next key typed comes right behind them.
-TEST(TerminalDeviceTest, KeysBeyondTheKeyboardBufferAreLostWhileTheProgramIsBusy) {
-  PtyTerminal t("xterm-256color");
-  ASSERT_TRUE(t.device()) << t.error();
-  Console con(*t.device());
-  const std::string name(40, 'n');
-  t.Type(name);
-  ASSERT_TRUE(t.WaitForInput(40));
-  for (int i = 0; i < 40; ++i) ASSERT_EQ(con.ReadKey(), 'n') << i;
-  EXPECT_FALSE(con.KeyPressed());
-
-  t.Type(std::string(1000, 'x'));
-  ASSERT_TRUE(t.WaitForInput(1000));
-  EXPECT_EQ(con.ReadKey(), 'x');
-  t.Sync();
-  const int bells = t.bells();
-  t.device()->Delay(1);
-  t.Sync();
-  EXPECT_EQ(t.bells(), bells + 1) << "one short beep for the keys lost";
-  t.Type("y");
-  for (int i = 0; i < 15; ++i) ASSERT_EQ(con.ReadKey(), 'x') << i;
-  EXPECT_EQ(con.ReadKey(), 'y');
-}
-
-// Keys that reach the terminal while the program is busy (a paste that comes in pieces, the
-// second while the program beeps at the first) join the buffer within its 15 keys when the
-// program is done waiting, instead of queueing behind them.
-TEST(TerminalDeviceTest, KeysTypedWhileTheProgramIsBusyJoinTheBufferWithinItsFifteen) {
-  PtyTerminal t("xterm-256color");
-  ASSERT_TRUE(t.device()) << t.error();
-  Console con(*t.device());
-  t.Type(std::string(20, 'x'));
-  ASSERT_TRUE(t.WaitForInput(20));
-  EXPECT_EQ(con.ReadKey(), 'x');
-  t.Type(std::string(1000, 'z'));
-  t.device()->Delay(50);
-  t.Type("y");
-  for (int i = 0; i < 15; ++i) ASSERT_EQ(con.ReadKey(), 'x') << i;
   EXPECT_EQ(con.ReadKey(), 'y');
 }
 

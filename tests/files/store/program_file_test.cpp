@@ -164,6 +164,23 @@ TEST_F(ProgramFileTest, AppendMovesTheTargetsThatStillFit) {
   EXPECT_EQ(alphabet, (CharSet{'a', 'b'}));
 }
 
+// The exact edge of the relocation: a target that lands on 2999, the last slot, is moved there;
+// one that would land on 3000 keeps its target as read, for a goto and an if alike.
+TEST_F(ProgramFileTest, AppendMovesATargetOntoTheLastSlotAndNoFurther) {
+  std::vector<uint8_t> file;
+  for (Record r : {Record{OpGoto, 0, 0xAD, 0x0B} /* 2989 */, Record{OpGoto, 0, 0xAE, 0x0B},
+                   Record{OpIf, 'b', 0xAD, 0x0B}, Record{OpIf, 'b', 0xAE, 0x0B} /* 2990 */})
+    for (uint8_t b : r) file.push_back(b);
+  dir.Write("a.tur", file);
+  for (int i = 1; i <= 10; ++i) (*work)[i] = {OpHalt, 'h', static_cast<int16_t>(i)};
+  ASSERT_EQ(Read("a.tur", LoadMode::kAppend, 10), LoadOutcome::kLoaded);
+  EXPECT_EQ(newCount, 14);
+  EXPECT_EQ((*work)[11].target, 2999) << "2989 + 10 is the last slot";
+  EXPECT_EQ((*work)[12].target, 2990) << "2990 + 10 is past it";
+  EXPECT_EQ((*work)[13].target, 2999);
+  EXPECT_EQ((*work)[14].target, 2990);
+}
+
 TEST_F(ProgramFileTest, AppendFillsTheTableToTheLastSlot) {
   dir.Write("k.tur", Records(999));
   EXPECT_EQ(Read("k.tur", LoadMode::kAppend, 2000), LoadOutcome::kLoaded);
@@ -283,6 +300,54 @@ TEST_F(ProgramFileTest, FailedSaveInPlaceKeepsTheOldFile) {
   }
   ExpectOnly({"p.tur", "other.tur"});
 }
+
+// The order of a save's calls is what makes it safe: the new bytes reach the disk (sync) before
+// the new file takes the old one's name, and the directory that now holds that name follows it to
+// the disk; written in place, the file is cut to its new length before its bytes are flushed.
+struct SaveOrderCase {
+  const char* name;
+  bool oldFile;
+  bool secondName;    // the old file has another name, so only a rewrite in place keeps it
+  int renameError;    // what the rename answers; 0 when it is made
+  const char* calls;  // the calls of the save in their order
+};
+
+void PrintTo(const SaveOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveOrderTest : public ProgramFileTest, public testing::WithParamInterface<SaveOrderCase> {};
+
+TEST_P(SaveOrderTest, FlushesTheFileBeforeItsNameAndTheDirectoryAfter) {
+  const SaveOrderCase& c = GetParam();
+  if (c.oldFile) dir.Write("p.tur", Records(5));
+  if (c.secondName) {
+    ASSERT_EQ(::link((dir / "p.tur").c_str(), (dir / "other.tur").c_str()), 0);
+  }
+  if (c.renameError != 0) faulty.Fail(FileCall::kRename, 0, c.renameError);
+  count = 2;
+  (*program)[1] = {OpWrite, 'n', 0};
+  (*program)[2] = {OpHalt, 0, 0};
+  ASSERT_EQ(Write("p.tur"), SaveOutcome::kSaved);
+  EXPECT_EQ(faulty.CallsInOrder(), c.calls);
+  EXPECT_EQ(dir.Read("p.tur"), (std::vector<uint8_t>{OpWrite, 'n', 0, 0, OpHalt, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveOrderTest,
+    testing::Values(
+        SaveOrderCase{"NewFile", false, false, 0,
+                      "resolve-link open-rw create-temp write-record write-record sync close "
+                      "rename sync-directory"},
+        SaveOrderCase{"OverAnOldFile", true, false, 0,
+                      "resolve-link open-rw get-info close create-temp set-owner set-mode "
+                      "write-record write-record sync close rename sync-directory"},
+        SaveOrderCase{"InPlaceForAFileWithASecondName", true, true, 0,
+                      "resolve-link open-rw get-info close open-rw read-all rewind write-record "
+                      "write-record truncate sync close"},
+        SaveOrderCase{"InPlaceAfterARefusedRename", true, false, EPERM,
+                      "resolve-link open-rw get-info close create-temp set-owner set-mode "
+                      "write-record write-record sync close rename remove open-rw read-all rewind "
+                      "write-record write-record truncate sync close"}),
+    [](const testing::TestParamInfo<SaveOrderCase>& info) { return info.param.name; });
 
 TEST_F(ProgramFileTest, FileTooLargeToHoldIsNotWrittenInPlace) {
   dir.Write("big.tur", {});

@@ -1,0 +1,67 @@
+#include "console/buffered_device.h"
+
+namespace orv {
+
+void BufferedDevice::Show() {
+  Paint();
+  lastPaint_ = NowNs();
+}
+
+// The next look is due a look's time after the program got control back, not after it gave it
+// away: whatever the device does meanwhile (the browser paints during its turn) does not eat into
+// the program's time.
+void BufferedDevice::Look(int64_t now) {
+  if (now - lastPaint_ >= pacing_.frameNs) Show();
+  TakeInput(false);
+  lastLook_ = NowNs();
+}
+
+void BufferedDevice::LookIfDue() {
+  const int64_t now = NowNs();
+  if (now - lastLook_ >= pacing_.lookNs) Look(now);
+}
+
+void BufferedDevice::KeepBuffered() {
+  if (keys_.KeepBuffered()) ShortBeep();
+}
+
+KeyEvent BufferedDevice::ReadKey() {
+  pollsUntilClock_ = 0;
+  while (keys_.Empty()) {
+    Show();
+    TakeInput(true);
+    lastLook_ = NowNs();
+  }
+  return keys_.Pop();
+}
+
+// Called once per step of a run: most calls are answered without a look at the input, and most of
+// those without even a clock read.
+bool BufferedDevice::KeyWaiting() {
+  if (!keys_.Empty()) return true;
+  if (--pollsUntilClock_ > 0) return false;
+  pollsUntilClock_ = pacing_.pollsPerClockRead;
+  LookIfDue();
+  return !keys_.Empty();
+}
+
+void BufferedDevice::Delay(int ms) {
+  pollsUntilClock_ = 0;
+  if (ms <= 0) {
+    LookIfDue();
+    return;
+  }
+  // The program is busy for a while: as on the PC, 15 of the keys not read yet wait for it and
+  // any more are lost.
+  KeepBuffered();
+  Show();
+  PassTime(ms);
+  lastLook_ = NowNs();
+  // What was typed meanwhile joins the buffer now, within its 15 keys, as the PC's keyboard takes
+  // keys while a program is busy; so a paste that comes in pieces cannot queue behind the buffer.
+  KeepBuffered();
+}
+
+void BufferedDevice::Present() { Show(); }
+
+}  // namespace orv
