@@ -457,6 +457,30 @@ describe('files', () => {
     await sim.context.close();
   });
 
+  test('the page asks the browser to keep the store, and says so where it will not (private)',
+       async () => {
+    const asked = (quota) => (page) => page.evaluateOnNewDocument((quota) => {
+      window.persistAsked = 0;
+      Object.defineProperty(navigator, 'storage', {value: {
+        persist: async () => { ++window.persistAsked; return false; },
+        estimate: async () => ({quota, usage: 0}),
+      }});
+    }, quota);
+    const cases = [
+      {name: 'a private window\'s small quota', quota: 100 * 1024 * 1024, notice: true},
+      {name: 'an ordinary quota', quota: 50 * 1024 * 1024 * 1024, notice: false},
+    ];
+    for (const c of cases) {
+      const sim = await openSim({beforeLoad: asked(c.quota)});
+      await sim.page.waitForFunction(() => window.persistAsked === 1);
+      await sleep(100);
+      const notice = await sim.page.$eval('#store-notice', (e) => (e.hidden ? '' : e.textContent));
+      if (c.notice) assert.match(notice, /private window.*throws its stored files away/, c.name);
+      else assert.equal(notice, '', c.name);
+      await sim.context.close();
+    }
+  });
+
   test('the page loads without a failed request, and names an icon that is there', async () => {
     const failed = [];
     const sim = await openSim({beforeLoad: (page) => {
