@@ -24,7 +24,9 @@ class KeyQueue {
 
   void Push(const KeyEvent& key) { keys_.push_back(key); }
   // Keys that stand for an event taken from the front, in its place and in order.
-  void PushFront(const std::vector<KeyEvent>& keys) { keys_.insert(keys_.begin(), keys.begin(), keys.end()); }
+  void PushFront(const std::vector<KeyEvent>& keys) {
+    keys_.insert(keys_.begin(), keys.begin(), keys.end());
+  }
   const KeyEvent& Front() const { return keys_.front(); }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }

@@ -35,7 +35,8 @@ int16_t HotkeyItem(const Menu& menu, uint8_t code) {
 int16_t ItemAt(const Menu& menu, int x, int y) {
   for (int16_t i = 1; i <= Count(menu); ++i) {
     const MenuItem& it = menu.items[i - 1];
-    if (y == it.row && x >= it.column && x < it.column + static_cast<int>(it.label.size())) return i;
+    if (y == it.row && x >= it.column && x < it.column + static_cast<int>(it.label.size()))
+      return i;
   }
   return 0;
 }

@@ -41,7 +41,8 @@ inline std::vector<KeyEvent> Repeated(KeyEvent key, int n) {
 // A box that waits for Enter: any click is Enter.
 inline const PointerReader& ClickIsEnter() {
   static const PointerKeys reader([](const KeyEvent& e) {
-    return e.pointer == Pointer::kClick ? std::vector<KeyEvent>{Plain(13)} : std::vector<KeyEvent>{};
+    return e.pointer == Pointer::kClick ? std::vector<KeyEvent>{Plain(13)}
+                                        : std::vector<KeyEvent>{};
   });
   return reader;
 }

@@ -267,11 +267,9 @@ void EditProgram(MachineState& m) {
     const int16_t lastShown =
         std::min<int16_t>(m.count, static_cast<int16_t>(m.listTop + kListingSlots - 1));
     MarkEntry(m, m.cursor, Mark::kDraw, kEditorMarker);
-    const PointerKeys clicks([&m, lastShown](const KeyEvent& e) {
-      return PointerKeysOf(m, lastShown, e);
-    });
-    const uint8_t k =
-        ReadKeyIn(m.con, m.alphabet | kEditorAccepts, m.extendedKey, false, &clicks);
+    const PointerKeys clicks(
+        [&m, lastShown](const KeyEvent& e) { return PointerKeysOf(m, lastShown, e); });
+    const uint8_t k = ReadKeyIn(m.con, m.alphabet | kEditorAccepts, m.extendedKey, false, &clicks);
     MarkEntry(m, m.cursor, Mark::kErase, kEditorMarker);
     Perform(m, ActionOf(kEditorKeys, KeyRead(k, m.extendedKey)).value_or(kNothing), lastShown,
             leaveEditor);

@@ -29,7 +29,7 @@ constexpr Box kQuestionBox = {20, 5, 34};
 constexpr std::array<std::string_view, 1> kQuestionRows = {"Salvar archivo           ? (s/n)"};
 constexpr int16_t kQuestionRow = kQuestionBox.top + 1;
 constexpr int16_t kQuestionWordColumn = 38;
-constexpr int16_t kQuestionAnswerColumn = 51;  // under the n of "(s/n)"
+constexpr int16_t kQuestionAnswerColumn = 51;   // under the n of "(s/n)"
 constexpr int16_t kQuestionChoicesColumn = 48;  // its "("
 static_assert(kQuestionBox.left + 1 + kQuestionRows[0].find("(s/n)") == kQuestionChoicesColumn &&
               kQuestionChoicesColumn + 3 == kQuestionAnswerColumn);
@@ -144,10 +144,9 @@ void TakeHandedTape(MachineState& m, FileSystem& fs, const HandedProgram& handed
   // with the head in its middle.
   const bool inStartView =
       handed.head >= kStartTapeLeft && handed.head < kStartTapeLeft + kTapeViewCells;
-  m.tapeLeft = static_cast<int16_t>(
-      inStartView ? kStartTapeLeft
-                  : std::clamp(handed.head - kTapeViewCells / 2, 1,
-                               TapeCapacity - kTapeViewCells + 1));
+  m.tapeLeft = static_cast<int16_t>(inStartView ? kStartTapeLeft
+                                                : std::clamp(handed.head - kTapeViewCells / 2, 1,
+                                                             TapeCapacity - kTapeViewCells + 1));
   m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
   DrawTapeFrame(m);
   RedrawTape(m);
@@ -161,9 +160,9 @@ void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& han
   int16_t newCount = 0;
   const CharSet alphabet = m.alphabet;
   const LoadOutcome outcome =
-      handed.unreadable ? LoadOutcome::kIllegalFormat
-                        : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy,
-                                          m.alphabet, newCount);
+      handed.unreadable
+          ? LoadOutcome::kIllegalFormat
+          : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy, m.alphabet, newCount);
   if (outcome != LoadOutcome::kLoaded) {
     m.alphabet = alphabet;
     ShowLoadFailure(m, outcome);

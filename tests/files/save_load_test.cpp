@@ -247,7 +247,8 @@ TEST_F(SaveLoadTest, AHandedProgramTheLoaderRefusesLeavesAnEmptyProgram) {
   OpenHandedProgram(r->m, r->fs, {r->dir / "ragged", "x", false, "", 0});
   OpenHandedProgram(r->m, r->fs, {"", "x", true, "", 0});
   ASSERT_EQ(r->dev.waits.size(), 2U);
-  for (const Screen& s : r->dev.waits) EXPECT_NE(test::RowText(s, 14).find("formato ilegal,"), std::string::npos);
+  for (const Screen& s : r->dev.waits)
+    EXPECT_NE(test::RowText(s, 14).find("formato ilegal,"), std::string::npos);
   EXPECT_EQ(r->m.count, 0);
   EXPECT_TRUE(r->m.saved);
 }
