@@ -74,7 +74,8 @@ describe('phone', () => {
     assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'upload');
     await sim.press('Escape');  // a button's key, not the program's: the bar stays as it is
     await sleep(100);
-    await sim.page.click('#screen');
+    await sim.press('Shift+Tab');  // from the first button, back to the screen
+    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'screen');
     await sim.press('a');
     await sim.waitRow(4, '│Cargar    │');
     await sim.context.close();
