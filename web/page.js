@@ -81,13 +81,21 @@ function readableFontSize(fitting, advance) {
   return narrow ? Math.ceil(kReadablePx * advance) / advance + 1e-6 : fitting;
 }
 
-// The cells the view should show, [first, last]: the cursor's, or else the highlighted item's
-// (green on black); null for none.
+// The cells the view should show, [first, last]: the cursor's; else the instruction the listing's
+// marker stands by (the editor's → or the run's ►, each the only one of its glyph on the screen);
+// else the highlighted item's (green on black); null for none.
 const kHighlightAttr = 0x02;
+const kListingMarkers = [0x1a, 0x10];
+const kEntryColumns = 15;
 function cellsToFollow(page, offset, cursorX, cursorY, cursorVisible) {
   if (cursorVisible) {
     const at = (cursorY - 1) * kCols + (cursorX - 1);
     return [at, at];
+  }
+  for (let i = 0; i < kCols * kRows; ++i) {
+    if (kListingMarkers.includes(page[offset + 2 * i])) {
+      return [i, Math.min(i + kEntryColumns - 1, i - (i % kCols) + kCols - 1)];
+    }
   }
   const lit = (i) => page[offset + 2 * i + 1] === kHighlightAttr;
   for (let i = 0; i < kCols * kRows; ++i) {

@@ -51,13 +51,19 @@ describe('phone', () => {
              document.querySelector('main').scrollLeft > 0;
     }, {timeout: 5000});
 
-    // The system keyboard's letters reach the program: e opens the editor.
+    // The system keyboard's letters reach the program: e opens the editor, where the first
+    // instruction is typed (a halt); the strip's Esc leaves.
     await tapKey(sim, 'Letters and digits: the system keyboard');
     assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'touch-typing');
-    await sim.page.keyboard.type('e');
-    await sim.waitRow(4, /^║ {4}1 /);
+    await sim.page.keyboard.type('eh');
+    await sim.waitRow(4, /^║→ {3}1 halt/);
+    // The editor's marker in the first column: the view comes back to it.
+    await sim.page.waitForFunction(() => {
+      const cell = document.querySelectorAll('#screen .row')[3].children[1].getBoundingClientRect();
+      return cell.left >= 0;
+    }, {timeout: 5000});
     await tapKey(sim, 'Escape');
-    await sim.waitGone(4, '║    1 ');
+    await sim.waitRow(4, /^║ {4}1 halt/);
     assert.deepEqual(sim.errors, []);
     await sim.context.close();
   });
