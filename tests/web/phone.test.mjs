@@ -68,6 +68,19 @@ describe('phone', () => {
     await sim.context.close();
   });
 
+  test('a phone held landscape shows the screen whole', async () => {
+    const sim = await openSim({beforeLoad: (page) => page.setViewport(
+        {width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true})});
+    const look = await sim.page.evaluate(() => ({
+      narrow: document.documentElement.classList.contains('narrow'),
+      right: document.getElementById('screen').getBoundingClientRect().right,
+      width: window.innerWidth,
+    }));
+    assert.equal(look.narrow, false);
+    assert.ok(look.right <= look.width, `the screen ends at ${look.right} of ${look.width}`);
+    await sim.context.close();
+  });
+
   test('a wide window shows the screen whole; Shift+Tab leaves it for the buttons', async () => {
     const sim = await openSim();
     const look = await sim.page.evaluate(() => ({
