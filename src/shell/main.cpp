@@ -39,10 +39,11 @@ constexpr std::string_view kHelp =
     "  --version      show the version\n"
     "  --             the next argument is the FILE, even if it starts with -\n"
     "\n"
-    "The menu bar answers to its capital letters: Archivo, Editar, Correr, Modificar cinta,\n"
-    "Opciones, aYuda. Left and Right walk it, Enter opens the selected item, Esc leaves any\n"
-    "menu or prompt; the file menu's \"Fin\" ends the program. Ctrl-L draws the screen\n"
-    "again; Ctrl-Z suspends the program, and fg brings it back.\n";
+    "The menu bar answers to its capital letters: Archivo, Editar, Correr,\n"
+    "Modificar cinta, Opciones, aYuda. Left and Right walk it, Enter opens the\n"
+    "selected item, Esc leaves any menu or prompt; the file menu's \"Fin\" ends the\n"
+    "program. Ctrl-L draws the screen again; Ctrl-Z suspends the program, and fg\n"
+    "brings it back.\n";
 
 void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
@@ -52,7 +53,8 @@ int PrintedToStdout(std::string_view text) {
   Print(stdout, text);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::string cause = std::strerror(errno);
-  if (!cause.empty()) cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+  if (!cause.empty())
+    cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
   std::fprintf(stderr, "orvelta: cannot write to standard output: %s\n", cause.c_str());
   return 1;
 }

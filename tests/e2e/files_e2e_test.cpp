@@ -105,7 +105,8 @@ TEST(FilesEndToEnd, ProgramOnTheCommandLineLoadsOrSaysWhy) {
     s.SendKeys({"c"});
     ASSERT_TRUE(s.WaitUntil([&] {
       return s.Row(6).find("Salvar archivo   count") != std::string::npos;
-    })) << "assembled, it has no program file yet: " << s.Row(6);
+    })) << "assembled, it has no program file yet: "
+        << s.Row(6);
     s.SendKeys({"n"});
     ASSERT_TRUE(s.WaitForText("│File Name : count "));
     s.SendKeys({"Escape"});

@@ -258,9 +258,18 @@ TEST_F(TerminalEndToEnd, CommandLine) {
     std::vector<std::string> args;
     int status;
     bool toStdout;
+    const char* errorStart;  // how standard error begins, when it says something
   };
   const Case cases[] = {
-      {{"--help"}, 0, true}, {{"--version"}, 0, true}, {{"-x"}, 2, false}, {{"a", "b"}, 2, false}};
+      {{"--help"}, 0, true, ""},
+      {{"-h"}, 0, true, ""},
+      {{"--version"}, 0, true, ""},
+      {{"-x"}, 2, false, "orvelta: unknown option '-x'\nusage: orvelta"},
+      {{"--bogus"}, 2, false, "orvelta: unknown option '--bogus'\nusage: orvelta"},
+      {{"a", "b"}, 2, false, "orvelta: one program at most"},
+      // Past --, a name that looks like an option is the program; then a terminal is needed.
+      {{"--", "-p.tur"}, 2, false, "orvelta: standard input and output must be a terminal"},
+  };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {OrveltaPath()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -268,8 +277,23 @@ TEST_F(TerminalEndToEnd, CommandLine) {
     EXPECT_EQ(r.status, c.status) << c.args[0];
     EXPECT_EQ(r.out.empty(), !c.toStdout) << c.args[0];
     EXPECT_EQ(r.err.empty(), c.toStdout) << c.args[0];
+    EXPECT_EQ(r.err.rfind(c.errorStart, 0), 0u) << c.args[0] << ": " << r.err;
   }
   EXPECT_NE(RunProgram({OrveltaPath(), "--version"}).out.find(ORV_VERSION_TEXT), std::string::npos);
+  // The help fits 80 columns.
+  std::istringstream help(RunProgram({OrveltaPath(), "--help"}).out);
+  for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A help or version that cannot be written says why and fails.
+TEST_F(TerminalEndToEnd, AWriteErrorOnStandardOutputFails) {
+  for (const char* option : {"--help", "--version"}) {
+    const ProgramResult r = RunProgram(
+        {"sh", "-c", "exec \"$0\" " + std::string(option) + " >/dev/full", OrveltaPath()});
+    EXPECT_NE(r.status, 0) << option;
+    EXPECT_EQ(r.err, "orvelta: cannot write to standard output: no space left on device\n")
+        << option;
+  }
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ using test::Records;
 
 struct ArgumentCase {
   const char* name;
-  const char* file;           // what the folder holds, "" for nothing
-  std::size_t records;        // whole records of `write 1` in it
-  std::size_t extraBytes;     // bytes after them
-  const char* argument;       // behind the folder; "@" stands for the folder itself
-  const char* message;        // nullptr: it loads
-  const char* fileName;       // what the file name is afterwards
-  bool pathIsTheFolder;       // the path is the folder (else it stays as it was)
+  const char* file;        // what the folder holds, "" for nothing
+  std::size_t records;     // whole records of `write 1` in it
+  std::size_t extraBytes;  // bytes after them
+  const char* argument;    // behind the folder; "@" stands for the folder itself
+  const char* message;     // nullptr: it loads
+  const char* fileName;    // what the file name is afterwards
+  bool pathIsTheFolder;    // the path is the folder (else it stays as it was)
 };
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }

@@ -1,5 +1,6 @@
 #include "tools/tur/tur_cli.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "tests/tools/png_decode.h"
 #include "tests/tools/test_programs.h"
 #include "tools/tur/dot.h"
+#include "tools/tur/fd_output.h"
 #include "tools/tur/lister.h"
 
 namespace orv::tur {
@@ -268,6 +270,11 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{"run", Path("missing.tur")}, "missing.tur: cannot read it: no such file or directory"},
       {{"list", Path("odd.tur")}, "odd.tur: formato ilegal,"},
       {{"run", Path("odd.tur"), "--max-steps", "-1"}, "--max-steps needs a whole number"},
+      {{"run", Path("odd.tur"), "--max-steps", "99999999999999999999"},
+       "--max-steps 99999999999999999999: too large"},
+      {{"run", Path("odd.tur"), "--max-steps", "1000000000000000001"},
+       "--max-steps 1000000000000000001: too large"},
+      {{"run", "--", "-p.txt"}, "-p.txt: cannot read it: no such file or directory"},
       {{"run", Path("odd.tur"), "--at", "1001"}, "--at needs a cell from 1 to 1000"},
       {{"run", Path("odd.tur"), "--at", "999", "--tape", "abc"}, "runs past cell 1000"},
       {{"run", Path("odd.tur"), "--tape", "\xE2\x82\xAC"}, "\"\xE2\x82\xAC\" is not a symbol"},
@@ -290,6 +297,61 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? usageLines : 1)
         << o.err;
   }
+}
+
+// Every help fits a terminal of 80 columns, counted in characters.
+TEST_F(TurCliTest, EveryHelpFitsEightyColumns) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"list", "-h"},
+                                             {"asm", "-h"},
+                                             {"run", "-h"},
+                                             {"dot", "-h"},
+                                             {"test", "-h"}}) {
+    std::istringstream help(Tur(args).out);
+    for (std::string line; std::getline(help, line);) {
+      const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      });
+      EXPECT_LE(columns, 80) << args[0] << ": " << line;
+    }
+  }
+}
+
+// Whatever a command writes on standard output, a write that fails (here on a full disk) fails
+// the command with the cause, never with the status of success.
+TEST_F(TurCliTest, AWriteErrorOnStandardOutputFailsEveryCommandWithItsCause) {
+  const std::string program = Assembled("p", "write 1\nhalt\n");
+  WriteBytes(Path("p.cases"), "blank -> halt, tape \"1\"\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"--version"},
+      {"help", "run"},
+      {"run", "--help"},
+      {"list", program},
+      {"asm", Path("p.txt"), "-o", "-"},
+      {"run", program},
+      {"run", program, "--picture", "-"},
+      {"dot", program},
+      {"test", Path("p.cases"), program},
+      {"test", Path("p.cases"), program, "--junit", "-"},
+  };
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  for (const auto& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    PosixFileSystem files;
+    std::istringstream in;
+    std::ostringstream err;
+    FdOutput buffer(full);
+    std::ostream out(&buffer);
+    Context context{in, out, err, files};
+    context.outError = [&buffer] { return buffer.error(); };
+    EXPECT_EQ(TurMain(args, context), kExitUsage);
+    EXPECT_THAT(err.str(),
+                HasSubstr("tur: standard output: cannot write it: no space left on device\n"));
+  }
+  ::close(full);
 }
 
 TEST_F(TurCliTest, AsmWithErrorsNamesEachAndWritesNothing) {

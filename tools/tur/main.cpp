@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/store/posix_file_system.h"
+#include "tools/tur/fd_output.h"
 #include "tools/tur/tur_cli.h"
 
 namespace {
@@ -50,13 +51,19 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orv::PosixFileSystem fs;
     SignalInterrupt interrupt;
-    orv::tur::Context context{std::cin, std::cout, std::cerr, fs};
+    // Standard output through a buffer that keeps why a write failed.
+    orv::tur::FdOutput outBuffer(STDOUT_FILENO);
+    std::ostream out(&outBuffer);
+    orv::tur::Context context{std::cin, out, std::cerr, fs};
+    context.outError = [&outBuffer] { return outBuffer.error(); };
     context.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
     context.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     context.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
     context.interrupt = &interrupt;
     context.cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return orv::tur::TurMain(args, context);
+    const int status = orv::tur::TurMain(args, context);
+    out.flush();  // what a command left unflushed; it has said already whether it all went
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "tur: " << e.what() << '\n';
     return orv::tur::kExitUsage;
