@@ -51,10 +51,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orv::PosixFileSystem fs;
     SignalInterrupt interrupt;
-    // Standard output through a buffer that keeps why a write failed.
-    orv::tur::FdOutput outBuffer(STDOUT_FILENO);
+    // Standard output through a buffer that keeps why a write failed. A terminal whose locale is
+    // not UTF-8 gets its text in the locale's characters, standard error too; files and pipes get
+    // UTF-8 whatever the locale, so that tur reads back what it wrote.
+    const bool localeText = orv::tur::TerminalWantsLocaleText();
+    orv::tur::FdOutput outBuffer(STDOUT_FILENO, localeText && ::isatty(STDOUT_FILENO) == 1);
     std::ostream out(&outBuffer);
-    orv::tur::Context context{std::cin, out, std::cerr, fs};
+    orv::tur::FdOutput errBuffer(STDERR_FILENO, true);
+    std::ostream localeErr(&errBuffer);
+    localeErr.setf(std::ios::unitbuf);
+    const bool errInLocale = localeText && ::isatty(STDERR_FILENO) == 1;
+    orv::tur::Context context{std::cin, out, errInLocale ? localeErr : std::cerr, fs};
     context.outError = [&outBuffer] { return outBuffer.error(); };
     context.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
     context.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
