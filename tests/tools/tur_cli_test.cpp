@@ -15,6 +15,7 @@
 #include "files/store/program_file.h"
 #include "tests/tools/png_decode.h"
 #include "tests/tools/test_programs.h"
+#include "tools/tur/assembler.h"
 #include "tools/tur/dot.h"
 #include "tools/tur/fd_output.h"
 #include "tools/tur/lister.h"
@@ -554,16 +555,22 @@ TEST_F(TurCliTest, APictureThatCannotBeWrittenIsRefusedBeforeTheRun) {
   }
 }
 
+// The same graph from the program file and its source, the source's labels naming its nodes.
 TEST_F(TurCliTest, DotPrintsTheGraphOfAProgramFileOrATextSource) {
   const LoadedProgram l = AssembledProgram(ReadBytes(Example("binc.txt")));
+  ASSERT_FALSE(l.labels.empty());
   for (const char* name : {"binc.tur", "binc.txt"}) {
     SCOPED_TRACE(name);
+    const bool source = std::string_view(name).ends_with(".txt");
     for (const bool blocks : {false, true}) {
       std::vector<std::string> args = {"dot", Example(name)};
       if (blocks) args.push_back("--blocks");
       const Outcome o = Tur(args);
       EXPECT_EQ(o.status, kExitOk) << o.err;
-      EXPECT_EQ(o.out, ProgramGraph(l.program, l.count, {blocks, name}));
+      EXPECT_EQ(o.out,
+                ProgramGraph(l.program, l.count,
+                             {blocks, name, source ? l.labels : std::vector<SourceLabel>{}}));
+      EXPECT_EQ(o.out.find("carry:") != std::string::npos, source);
     }
   }
   WriteBytes(Path("bad.txt"), "halt\njump 3\n");

@@ -26,6 +26,7 @@ int Dot(const Arguments& args, Context& context) {
 
   GraphOptions options;
   options.blocks = args.Has("--blocks");
+  options.labels = loaded->labels;
   // The file's own name, with nothing in it that a viewer would take for anything but text.
   if (name != kStandardStream) {
     options.title = Shown(std::filesystem::path(name).filename().string());
@@ -47,7 +48,8 @@ const Command kDotCommand{
     "      tur dot prog.tur | dot -Tsvg > prog.svg\n"
     "  An if has an edge labelled with its symbol; a halt has a double border; jumps\n"
     "  outside the program lead to a \"bad jump\" node, and going on past the last\n"
-    "  instruction to a \"past the end\" node.\n"
+    "  instruction to a \"past the end\" node. A text source's labels (carry:) stand\n"
+    "  above the instructions they name.\n"
     "    --blocks            one node for each straight run of moves and writes\n",
     kOptions,
     Dot,
