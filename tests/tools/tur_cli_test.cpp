@@ -430,8 +430,23 @@ DecodedPng ReadPng(const fs::path& p) {
   return DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
-// The documented size: a cell 400 / columns pixels wide, from 1 to 16; a row 400 / rows pixels
-// tall, from 1 to the cell's width.
+// The tape of a row as the picture shows it, one character a cell: '.' white, '1' orange, '0' sky
+// blue, '?' anything else; read left of the head's stripe, which leaves the cell's first pixel.
+std::string RowCells(const DecodedPng& png, int y, int cellWidth, int columns) {
+  std::string cells;
+  for (int x = 0; x < columns * cellWidth; x += cellWidth) {
+    const Rgb c = png.At(x, y);
+    cells += c == Rgb{0xFF, 0xFF, 0xFF}   ? '.'
+             : c == Rgb{0xE6, 0x9F, 0x00} ? '1'
+             : c == Rgb{0x56, 0xB4, 0xE9} ? '0'
+                                          : '?';
+  }
+  return cells;
+}
+
+// The documented size of the diagram, above its legend: a cell 400 / columns pixels wide, from 1
+// to 16; a row 400 / rows pixels tall, from 1 to the cell's width. (A run this short is not tall
+// enough to be drawn wider.)
 std::pair<int, int> DocumentedSize(int columns, int rows) {
   const int cell = std::clamp(400 / columns, 1, 16);
   const int row = std::clamp(400 / rows, 1, cell);
@@ -448,27 +463,19 @@ TEST_F(TurCliTest, TheBusyBeaversRunAsAPictureOfTheDocumentedSize) {
   const DecodedPng png = ReadPng(Path("bb4.png"));
   ASSERT_TRUE(png.ok);
   // 400 steps, so 401 rows; the head reaches cells 490 to 503, and two blank cells either side.
-  EXPECT_EQ(std::pair(png.width, png.height), DocumentedSize(18, 401));
+  // The legend below widens the picture to hold its words.
+  const auto [width, height] = DocumentedSize(18, 401);
+  EXPECT_GE(png.width, width);
+  EXPECT_GT(png.height, height);
+  EXPECT_EQ(RowCells(png, height - 1, width / 18, 18), "..1.111111111111..");
+  EXPECT_NE(RowCells(png, height, width / 18, 18), "..1.111111111111..")
+      << "the legend's first row";
   EXPECT_EQ(png.texts.at("Steps"), "400");
   EXPECT_EQ(png.texts.at("Steps per row"), "1");
   EXPECT_EQ(png.texts.at("Ending"), "HALT");
   EXPECT_EQ(png.texts.at("Cells"), "488..505");
   EXPECT_EQ(png.texts.at("Program"), Example("bb4.tur"));
   EXPECT_THAT(png.texts.at("Software"), HasSubstr("tur (Orvelta)"));
-}
-
-// The tape of a row as the picture shows it, one character a cell: '.' white, '1' orange, '0' sky
-// blue, '?' anything else; read left of the head's stripe, which leaves the cell's first pixel.
-std::string RowCells(const DecodedPng& png, int y, int cellWidth) {
-  std::string cells;
-  for (int x = 0; x < png.width; x += cellWidth) {
-    const Rgb c = png.At(x, y);
-    cells += c == Rgb{0xFF, 0xFF, 0xFF}   ? '.'
-             : c == Rgb{0xE6, 0x9F, 0x00} ? '1'
-             : c == Rgb{0x56, 0xB4, 0xE9} ? '0'
-                                          : '?';
-  }
-  return cells;
 }
 
 TEST_F(TurCliTest, ALongRunIsSampledToItsRowsFromTheFirstTapeToTheLast) {
@@ -480,12 +487,13 @@ TEST_F(TurCliTest, ALongRunIsSampledToItsRowsFromTheFirstTapeToTheLast) {
   // is the tape after step 400.
   EXPECT_EQ(png.texts.at("Steps per row"), "16");
   const auto [width, height] = DocumentedSize(18, 26);
-  ASSERT_EQ(std::pair(png.width, png.height), std::pair(width, height));
+  ASSERT_GE(png.width, width);
+  ASSERT_GT(png.height, height);
   const int rowHeight = height / 26;
-  EXPECT_EQ(RowCells(png, 0, width / 18), "..................");
-  EXPECT_EQ(RowCells(png, height - 1, width / 18), "..1.111111111111..");
-  EXPECT_NE(RowCells(png, height - 1 - rowHeight, width / 18),
-            RowCells(png, height - 1, width / 18));
+  const int cell = width / 18;
+  EXPECT_EQ(RowCells(png, 0, cell, 18), "..................");
+  EXPECT_EQ(RowCells(png, height - 1, cell, 18), "..1.111111111111..");
+  EXPECT_NE(RowCells(png, height - 1 - rowHeight, cell, 18), RowCells(png, height - 1, cell, 18));
 }
 
 TEST_F(TurCliTest, ARunThatStopsEarlyStillGivesItsPicture) {
