@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     Print(stderr, kUsage);
     return 2;
   }
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG instead of ending the
+  // process: the save says so and keeps the old file, and the program in memory stays.
+  signal(SIGXFSZ, SIG_IGN);
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "orvelta: standard input and output must be a terminal\n");
     return 2;
