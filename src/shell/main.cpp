@@ -32,8 +32,10 @@ constexpr std::string_view kHelp =
 void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
 // The rescue of a program never saved, when the process is told to end (TERM, QUIT) or loses its
-// terminal (HUP): written while the terminal may still be gone or stuck, and reported once the
-// terminal is back. Signal handlers reach only statics, so these are the only ones.
+// terminal (HUP, or a read that finds it gone): written while the terminal may still be gone or
+// stuck, and reported once the terminal is back. The guard runs these hooks once, with every
+// signal blocked, whichever ending comes first. Signal handlers reach only statics, so these are
+// the only ones.
 const orv::MachineState* rescued = nullptr;
 orv::RescueName rescueName;
 enum class Rescue : sig_atomic_t { kNone, kWritten, kFailed };
@@ -49,7 +51,10 @@ void SayOnStderr(std::string_view text) {
 
 void RescueBeforeTheEnd(int sig) {
   if (sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return;
-  if (rescued == nullptr || rescued->saved || rescue != Rescue::kNone) return;
+  // An empty program has nothing to lose, and an empty file would only mislead.
+  if (rescued == nullptr || rescued->saved || rescued->count <= 0 || rescue != Rescue::kNone) {
+    return;
+  }
   const bool written = orv::WriteRescueFile(rescued->pathName, rescued->fileName, rescued->program,
                                             rescued->count, rescueName);
   rescue = written ? Rescue::kWritten : Rescue::kFailed;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -106,8 +107,65 @@ TEST_F(EndingsEndToEnd, ATerminalGoneWhileItsHangUpIsIgnoredStillLeavesTheRescue
   std::filesystem::remove_all(dir);
 }
 
+// Whether a process has ended (a zombie no parent reaps counts as ended).
+bool Gone(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// Closing the terminal: the kernel's hang-up comes while the program itself may be finding its
+// terminal gone. One rescue is written, whole, however the two meet.
+TEST_F(EndingsEndToEnd, AClosedTerminalLeavesOneWholeRescueFile) {
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    std::string dir = (std::filesystem::temp_directory_path() / "orvelta-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    int pid = 0;
+    {
+      SessionOptions options;
+      options.workDir = dir;
+      TmuxSession s(options);
+      ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+      TypeAProgram(s);
+      pid = s.ProgramPid();
+      ASSERT_NE(pid, 0);
+    }  // the server goes, and the terminal with it
+    const auto until = std::chrono::steady_clock::now() + kDefaultTimeout;
+    while (!Gone(pid) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(Gone(pid));
+    EXPECT_EQ(SaveFiles(dir), std::vector<std::string>{"decimal.tur.save"});
+    EXPECT_EQ(std::filesystem::file_size(dir + "/decimal.tur.save"), 8u) << "the whole program";
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST_F(EndingsEndToEnd, NothingUnsavedNothingWritten) {
   TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  ASSERT_TRUE(s.Signal(SIGHUP));
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.exitStatus(), 128 + SIGHUP);
+  EXPECT_TRUE(SaveFiles(s.dir()).empty());
+  EXPECT_FALSE(s.WaitForText("orvelta:", std::chrono::milliseconds(300)));
+}
+
+// A program emptied in the editor is unsaved, but there is nothing in it to lose: no empty file.
+TEST_F(EndingsEndToEnd, AnEmptiedProgramLeavesNoRescueFile) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  s.Type("e");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1          "; }));
+  s.Type("h");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "→   1 halt     "; }));
+  s.SendKeys({"DC"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1).substr(4) == std::string(11, ' '); }))
+      << Slot(s, 1);
+  s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
   ASSERT_TRUE(s.Signal(SIGHUP));
   ASSERT_TRUE(s.WaitForExit());
