@@ -60,6 +60,8 @@ void RescueBeforeTheEnd(int sig) {
   rescue = written ? Rescue::kWritten : Rescue::kFailed;
 }
 
+// Says where the program went and exactly what to type to load it again, in a program started
+// in the same folder: the path at "Trayecto" when there is one, then the name at "Cargar".
 void ReportRescue(int /*sig*/) {
   const std::string_view name(rescueName.text.data(), rescueName.length);
   switch (rescue) {
@@ -67,10 +69,20 @@ void ReportRescue(int /*sig*/) {
     case Rescue::kWritten: SayOnStderr("orvelta: the unsaved program was written to "); break;
     case Rescue::kFailed:
       SayOnStderr("orvelta: the unsaved program could not be written to ");
-      break;
+      SayOnStderr(name);
+      SayOnStderr("\n");
+      return;
   }
+  const std::string_view typed(rescueName.typed.data(), rescueName.typedLength);
+  const std::string_view path = name.substr(0, rescueName.pathLength);
   SayOnStderr(name);
-  SayOnStderr("\n");
+  SayOnStderr("\norvelta: to load it, type \"");
+  if (!path.empty()) {
+    SayOnStderr(path);
+    SayOnStderr("\" at Trayecto's \"Tray.:\", then \"");
+  }
+  SayOnStderr(typed);
+  SayOnStderr("\" at Cargar's \"File Name :\"\n");
 }
 
 }  // namespace

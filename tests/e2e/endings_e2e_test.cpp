@@ -49,11 +49,11 @@ void TypeAProgram(TmuxSession& s) {
   ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 2) == "    2 write 1  "; }));
 }
 
-std::vector<std::string> SaveFiles(const std::string& dir) {
+std::vector<std::string> RescueFiles(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.find(".save") != std::string::npos) names.push_back(name);
+    if (name.find("rescue") != std::string::npos) names.push_back(name);
   }
   return names;
 }
@@ -68,21 +68,70 @@ TEST_F(EndingsEndToEnd, AnEndNotChosenLeavesTheUnsavedProgramInARescueFileThatLo
     ASSERT_TRUE(s.WaitForExit());
     EXPECT_EQ(s.exitStatus(), 128 + sig);
     ExpectTerminalGivenBack(s);
-    EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to decimal.tur.save"))
+    EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to decimal-rescue.tur"))
         << "said once the terminal is back";
+    EXPECT_TRUE(
+        s.WaitForText("orvelta: to load it, type \"decimal-rescue\" at Cargar's \"File Name :\""));
 
     PosixFileSystem fs;
     auto program = std::make_unique<ProgramTable>();
     CharSet alphabet;
     int16_t count = -1;
-    ASSERT_EQ(ReadProgramFile(fs, s.dir() + "/decimal.tur.save", LoadMode::kLoad, 0, *program,
+    ASSERT_EQ(ReadProgramFile(fs, s.dir() + "/decimal-rescue.tur", LoadMode::kLoad, 0, *program,
                               alphabet, count),
               LoadOutcome::kLoaded);
     ASSERT_EQ(count, 2);
     EXPECT_EQ((*program)[1].op, OpHalt);
     EXPECT_EQ((*program)[2].op, OpWrite);
     EXPECT_EQ((*program)[2].symbol, '1');
+    EXPECT_EQ(RescueFiles(s.dir()), std::vector<std::string>{"decimal-rescue.tur"});
   }
+}
+
+// The name the message gives, typed at "Cargar" in the same folder, loads the rescue; with a path,
+// the message says to type it at "Trayecto" first.
+TEST_F(EndingsEndToEnd, TheRescueLoadsAsTheMessageSaysToTypeIt) {
+  SessionOptions wide;
+  wide.cols = 160;  // the message's lines unbroken
+  TmuxSession s(wide);
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  std::filesystem::create_directory(s.dir() + "/sub");
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(9, "│Trayecto  │"));
+  s.SendKeys({"t"});
+  ASSERT_TRUE(s.WaitForText("│Tray.:"));
+  s.Type("sub/");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("│Tray.:", 50ms); }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForRow(3, "╔"));
+  TypeAProgram(s);
+  ASSERT_TRUE(s.Signal(SIGTERM));
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to sub/decimal-rescue.tur"));
+  EXPECT_TRUE(
+      s.WaitForText("orvelta: to load it, type \"sub/\" at Trayecto's \"Tray.:\", then "
+                    "\"decimal-rescue\" at Cargar's \"File Name :\""));
+
+  // A new program in the same folder, as the message has it.
+  SessionOptions again;
+  again.workDir = s.dir();
+  TmuxSession t(again);
+  ASSERT_TRUE(t.WaitForRow(2, "Archivo"));
+  t.SendKeys({"a"});
+  ASSERT_TRUE(t.WaitForRow(9, "│Trayecto  │"));
+  t.SendKeys({"t"});
+  ASSERT_TRUE(t.WaitForText("│Tray.:"));
+  t.Type("sub/");
+  t.SendKeys({"Enter"});
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.WaitForText("│Tray.:", 50ms); }));
+  t.SendKeys({"c"});
+  ASSERT_TRUE(t.WaitForText("│File Name : decimal"));
+  for (int i = 0; i < 7; ++i) t.SendKeys({"BSpace"});
+  t.Type("decimal-rescue");
+  t.SendKeys({"Enter"});
+  EXPECT_TRUE(t.WaitUntil([&] { return Slot(t, 2) == "    2 write 1  "; })) << Slot(t, 2);
+  EXPECT_EQ(Slot(t, 1), "    1 halt     ");
 }
 
 // Under nohup no hang-up signal comes: the program finds its terminal gone when it reads, and
@@ -100,10 +149,10 @@ TEST_F(EndingsEndToEnd, ATerminalGoneWhileItsHangUpIsIgnoredStillLeavesTheRescue
     TypeAProgram(s);
   }  // the server goes, and the terminal with it
   const auto until = std::chrono::steady_clock::now() + kDefaultTimeout;
-  while (SaveFiles(dir).empty() && std::chrono::steady_clock::now() < until) {
+  while (RescueFiles(dir).empty() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_EQ(SaveFiles(dir), std::vector<std::string>{"decimal.tur.save"});
+  EXPECT_EQ(RescueFiles(dir), std::vector<std::string>{"decimal-rescue.tur"});
   std::filesystem::remove_all(dir);
 }
 
@@ -138,8 +187,8 @@ TEST_F(EndingsEndToEnd, AClosedTerminalLeavesOneWholeRescueFile) {
       std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(Gone(pid));
-    EXPECT_EQ(SaveFiles(dir), std::vector<std::string>{"decimal.tur.save"});
-    EXPECT_EQ(std::filesystem::file_size(dir + "/decimal.tur.save"), 8u) << "the whole program";
+    EXPECT_EQ(RescueFiles(dir), std::vector<std::string>{"decimal-rescue.tur"});
+    EXPECT_EQ(std::filesystem::file_size(dir + "/decimal-rescue.tur"), 8u) << "the whole program";
     std::filesystem::remove_all(dir);
   }
 }
@@ -150,7 +199,7 @@ TEST_F(EndingsEndToEnd, NothingUnsavedNothingWritten) {
   ASSERT_TRUE(s.Signal(SIGHUP));
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exitStatus(), 128 + SIGHUP);
-  EXPECT_TRUE(SaveFiles(s.dir()).empty());
+  EXPECT_TRUE(RescueFiles(s.dir()).empty());
   EXPECT_FALSE(s.WaitForText("orvelta:", std::chrono::milliseconds(300)));
 }
 
@@ -170,7 +219,7 @@ TEST_F(EndingsEndToEnd, AnEmptiedProgramLeavesNoRescueFile) {
   ASSERT_TRUE(s.Signal(SIGHUP));
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exitStatus(), 128 + SIGHUP);
-  EXPECT_TRUE(SaveFiles(s.dir()).empty());
+  EXPECT_TRUE(RescueFiles(s.dir()).empty());
   EXPECT_FALSE(s.WaitForText("orvelta:", std::chrono::milliseconds(300)));
 }
 
