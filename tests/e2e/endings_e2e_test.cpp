@@ -246,5 +246,37 @@ TEST_F(EndingsEndToEnd, EscAfterAPasteOfRefusedKeysIsReadBehindFifteenOfThem) {
   }
 }
 
+// The same at the top speed, where the run never pauses and only polls: before, 100 000 pasted keys
+// were read one a turn ahead of the Esc behind them, half a minute of them.
+TEST_F(EndingsEndToEnd, EscAfterAPasteDuringARunAtTheTopSpeedEndsTheRunWithinSeconds) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  s.Type("o");
+  ASSERT_TRUE(s.WaitForText("│Velocidad  │"));
+  s.Type("v");
+  ASSERT_TRUE(s.WaitForText("4"));
+  s.Type("4");
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(4).find("Velocidad") == std::string::npos; }));
+  s.Type("e");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1          "; }));
+  s.Type("g1");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "→   1 goto 1   "; }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1 goto 1   "; }));
+  s.Type("c");
+  const auto running = [&] { return Slot(s, 1) == "►   1 goto 1   "; };
+  ASSERT_TRUE(s.WaitUntil(running)) << Slot(s, 1);
+  for (int i = 0; i < 25; ++i) s.Type(std::string(4000, 'x'));  // as much as tmux takes at once
+  // An Esc that comes while the paste still fills the buffer is lost with the rest of it, as on
+  // the PC; one typed after it is read at once.
+  s.SendKeys({"Escape"});
+  if (!s.WaitUntil([&] { return !running(); }, 3s)) {
+    s.SendKeys({"Escape"});
+    EXPECT_TRUE(s.WaitUntil([&] { return !running(); }, 5s)) << "the run ends";
+  }
+}
+
 }  // namespace
 }  // namespace orv::e2e
