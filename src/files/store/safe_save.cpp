@@ -50,15 +50,19 @@ SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBo
     (void)fs.Close(file);  // nothing has been written yet
     return SaveOutcome::kWriteFailed;
   }
+  // Writing clears the set-id bits; the file's owner may put them back, anyone else may not, and
+  // the save does not fail for it.
+  const auto keepSetIdBits = [&] {
+    if ((info.mode & kSetIdBits) != 0) (void)fs.SetMode(file, info.mode);
+  };
   bool written =
       fs.Rewind(file).ok() && body.write(fs, file) && fs.Truncate(file, body.length).ok();
-  // The write cleared the set-id bits; the file's owner may put them back, anyone else may not,
-  // and the save does not fail for it.
-  if (written && (info.mode & kSetIdBits) != 0) (void)fs.SetMode(file, info.mode);
+  if (written) keepSetIdBits();
   written = written && fs.Sync(file).ok();
   if (!written) {
     // Should even this fail there is nothing more to try; the save says it failed either way.
     (void)PutBack(fs, file, old);
+    keepSetIdBits();
     (void)fs.Close(file);
     return SaveOutcome::kWriteFailed;
   }
