@@ -146,8 +146,10 @@ void LoadGivenProgram(orv::MachineState& m, const GivenProgram& given) {
 }
 
 // The rescue of a program never saved, when the process is told to end (TERM, QUIT) or loses its
-// terminal (HUP): written while the terminal may still be gone or stuck, and reported once the
-// terminal is back. Signal handlers reach only statics, so these are the only ones.
+// terminal (HUP, or a read that finds it gone): written while the terminal may still be gone or
+// stuck, and reported once the terminal is back. The guard runs these hooks once, with every
+// signal blocked, whichever ending comes first. Signal handlers reach only statics, so these are
+// the only ones.
 const orv::MachineState* rescued = nullptr;
 orv::RescueName rescueName;
 enum class Rescue : sig_atomic_t { kNone, kWritten, kFailed };
@@ -163,12 +165,17 @@ void SayOnStderr(std::string_view text) {
 
 void RescueBeforeTheEnd(int sig) {
   if (sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return;
-  if (rescued == nullptr || rescued->saved || rescue != Rescue::kNone) return;
+  // An empty program has nothing to lose, and an empty file would only mislead.
+  if (rescued == nullptr || rescued->saved || rescued->count <= 0 || rescue != Rescue::kNone) {
+    return;
+  }
   const bool written = orv::WriteRescueFile(rescued->pathName, rescued->fileName, rescued->program,
                                             rescued->count, rescueName);
   rescue = written ? Rescue::kWritten : Rescue::kFailed;
 }
 
+// Says where the program went and exactly what to type to load it again, in a program started
+// in the same folder: the path at "Trayecto" when there is one, then the name at "Cargar".
 void ReportRescue(int /*sig*/) {
   const std::string_view name(rescueName.text.data(), rescueName.length);
   switch (rescue) {
@@ -176,10 +183,20 @@ void ReportRescue(int /*sig*/) {
     case Rescue::kWritten: SayOnStderr("orvelta: the unsaved program was written to "); break;
     case Rescue::kFailed:
       SayOnStderr("orvelta: the unsaved program could not be written to ");
-      break;
+      SayOnStderr(name);
+      SayOnStderr("\n");
+      return;
   }
+  const std::string_view typed(rescueName.typed.data(), rescueName.typedLength);
+  const std::string_view path = name.substr(0, rescueName.pathLength);
   SayOnStderr(name);
-  SayOnStderr("\n");
+  SayOnStderr("\norvelta: to load it, type \"");
+  if (!path.empty()) {
+    SayOnStderr(path);
+    SayOnStderr("\" at Trayecto's \"Tray.:\", then \"");
+  }
+  SayOnStderr(typed);
+  SayOnStderr("\" at Cargar's \"File Name :\"\n");
 }
 
 }  // namespace
@@ -190,6 +207,9 @@ int main(int argc, char** argv) {
     Print(stderr, kUsage);
     return 2;
   }
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG instead of ending the
+  // process: the save says so and keeps the old file, and the program in memory stays.
+  signal(SIGXFSZ, SIG_IGN);
   if (options->help) return PrintedToStdout(std::string(kUsage) + std::string(kHelp));
   if (options->version) return PrintedToStdout(std::string("orvelta ") + ORV_VERSION + "\n");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -126,5 +126,43 @@ TEST(FilesEndToEnd, ProgramOnTheCommandLineLoadsOrSaysWhy) {
   EXPECT_TRUE(s.WaitForText("│File Name : missing "));
 }
 
+// Under a file-size limit smaller than the program (ulimit -f), the save fails as any write
+// does: the message, the old file as it was, no temporary file, and the program goes on.
+TEST(FilesEndToEnd, ASaveBeyondTheFileSizeLimitSaysSoAndKeepsTheOldFile) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  SessionOptions limited;
+  limited.program = "sh";
+  limited.args = {"-c", "ulimit -f 4 && exec '" + OrveltaPath() + "'"};
+  TmuxSession s(limited);
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  std::vector<char> old;
+  for (int i = 0; i < 2000; ++i) old.insert(old.end(), {4, 0, 0, 0});  // 8000 bytes of halts
+  std::ofstream(s.dir() + "/decimal.tur", std::ios::binary).write(old.data(), old.size());
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+  s.SendKeys({"c"});
+  ASSERT_TRUE(s.WaitForText("│File Name : decimal"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(4, "║    1 halt")) << s.Row(4);
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(5, "│Salvar    │"));
+  s.SendKeys({"s"});
+  ASSERT_TRUE(s.WaitForText("│File Name : decimal"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForText("Reescribir: decimal"));
+  s.Type("s");
+  ASSERT_TRUE(s.WaitForText("error escribiendo ,")) << s.Row(14);
+  EXPECT_EQ(ReadBytes(s.dir() + "/decimal.tur"), old);
+  for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+    EXPECT_EQ(e.path().filename().string().find(".decimal.tur."), std::string::npos)
+        << "a temporary file left: " << e.path();
+  }
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("error escribiendo ,", 50ms); }));
+  EXPECT_FALSE(s.WaitForExit(300ms)) << "the program goes on";
+}
+
 }  // namespace
 }  // namespace orv::e2e

@@ -101,10 +101,11 @@ TEST_F(TerminalEndToEnd, MainScreenMenuBarAndTheTerminalBackAfterSigterm) {
 }
 
 // The other ways out that are not the program's own: every signal whose default action ends the
-// process gives the terminal back and ends it as the signal does.
+// process gives the terminal back and ends it as the signal does. (Not SIGXFSZ: the program
+// ignores it, so a save past the file-size limit fails as a write; files_e2e_test.cpp.)
 TEST_F(TerminalEndToEnd, TerminalGivenBackOnEverySignalThatEndsTheProgram) {
   for (int sig : {SIGHUP, SIGINT, SIGSEGV, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                  SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
+                  SIGXCPU, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(sig);
     TmuxSession s;
     ASSERT_TRUE(s.WaitForRow(2, "Archivo"));

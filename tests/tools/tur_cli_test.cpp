@@ -563,6 +563,23 @@ TEST_F(TurCliTest, APictureThatCannotBeWrittenIsRefusedBeforeTheRun) {
   }
 }
 
+// An output name may be as long as the system allows: the save's temporary file beside it must
+// not be longer.
+TEST_F(TurCliTest, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
+  const std::string source = Assembled("p", "halt\n");
+  for (const std::size_t length : {247u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string program = Path(std::string(length - 4, 'a') + ".tur");
+    const Outcome assembled = Tur({"asm", Path("p.txt"), "-o", program});
+    EXPECT_EQ(assembled.status, kExitOk) << assembled.err;
+    EXPECT_EQ(ReadBytes(program), ReadBytes(source));
+    const std::string picture = Path(std::string(length - 4, 'b') + ".png");
+    const Outcome drawn = Tur({"run", source, "--picture", picture});
+    EXPECT_EQ(drawn.status, kExitOk) << drawn.err;
+    EXPECT_TRUE(fs::exists(picture));
+  }
+}
+
 // The same graph from the program file and its source, the source's labels naming its nodes.
 TEST_F(TurCliTest, DotPrintsTheGraphOfAProgramFileOrATextSource) {
   const LoadedProgram l = AssembledProgram(ReadBytes(Example("binc.txt")));

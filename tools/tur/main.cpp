@@ -47,6 +47,9 @@ class SignalInterrupt final : public orv::tur::Interrupt {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG, and the save says so and keeps
+  // the old file, instead of the signal ending tur with a temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orv::PosixFileSystem fs;

@@ -1,7 +1,6 @@
 #include "console/terminal/terminal_device.h"
 
 #include <curses.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,12 +107,11 @@ void TerminalDevice::Impl::Stop() {
   in = out = nullptr;
 }
 
-// The terminal went away without the hang-up signal (ignored, as under nohup): the program's
-// last words are due all the same.
+// The terminal went away, and its hang-up signal is ignored (as under nohup) or still on its way:
+// the program's last words are due all the same, said once, whichever of the two comes first.
 void TerminalDevice::Impl::LostTerminal() {
-  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, true);
+  if (options.guardProcess) terminal_guard::EndForLostTerminal();
   Stop();
-  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, false);
   std::_Exit(1);
 }
 
