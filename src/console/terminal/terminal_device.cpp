@@ -1,6 +1,7 @@
 #include "console/terminal/terminal_device.h"
 
 #include <curses.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
