@@ -1,8 +1,10 @@
 // Reading the terminal: curses taught the key map's sequences, and everything there is to read
-// taken at once, the function keys curses recognised already turned into PC keys.
+// taken at once, the function keys curses recognised already turned into PC keys and the text
+// decoded from UTF-8, a byte that is none a character no reader takes.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -37,8 +39,12 @@ class TerminalInput {
   // The mouse's report curses has just announced, as a click or a wheel notch on its cell; none
   // for anything else (a release, another button, a cell off the page).
   static std::optional<KeyEvent> PointerOfMouse();
+  // The text read so far as characters onto the burst; with `keepUnfinished`, a character still
+  // missing its last bytes stays for the next read.
+  void DecodeText(Burst& burst, bool keepUnfinished);
 
   int fd_ = -1;
+  std::string text_;                             // bytes of text read and not decoded yet
   std::unordered_map<int, KeyEvent> keyOfCode_;  // the key map's sequences by curses' code
 };
 
