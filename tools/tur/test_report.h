@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/tur/cases.h"
 #include "tools/tur/grader.h"
+#include "tools/tur/grading.h"
 
 namespace orv::tur {
 

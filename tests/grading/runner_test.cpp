@@ -1,4 +1,4 @@
-#include "tools/tur/runner.h"
+#include "grading/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,13 @@
 #include "machine/core/step_core.h"
 #include "tests/tools/test_programs.h"
 
-namespace orv::tur {
+namespace orv::grading {
 namespace {
+
+// The programs are written as text and assembled by tur's assembler.
+using tur::AssembledProgram;
+using tur::BinaryCounter;
+using tur::LoadedProgram;
 
 RunOptions Watched(bool detect, std::optional<uint64_t> limit = std::nullopt) {
   RunOptions o;
@@ -324,4 +329,4 @@ TEST(RunnerTest, ALookCutsARunWithoutChangingIt) {
 }
 
 }  // namespace
-}  // namespace orv::tur
+}  // namespace orv::grading

@@ -1,8 +1,8 @@
-#include "tools/tur/tape_text.h"
+#include "grading/tape_text.h"
 
 #include "text/cp437.h"
 
-namespace orv::tur {
+namespace orv::grading {
 
 std::optional<std::string> TapeFromUtf8(std::string_view utf8, std::string& bad) {
   std::string cp437;
@@ -44,4 +44,4 @@ std::string WrittenPartLine(const Tape& tape) {
          Cp437ToUtf8(part.cells);
 }
 
-}  // namespace orv::tur
+}  // namespace orv::grading

@@ -10,7 +10,7 @@
 #include "machine/core/program.h"
 #include "machine/core/run_end.h"
 
-namespace orv::tur {
+namespace orv::grading {
 
 // Everything a run changes: the program counter, the head and the tape. Together they are the
 // whole state of the machine, since the program never changes during a run.
@@ -80,4 +80,4 @@ class MachineRunner {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace orv::tur
+}  // namespace orv::grading

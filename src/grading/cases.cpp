@@ -1,14 +1,14 @@
-#include "tools/tur/cases.h"
+#include "grading/cases.h"
 
 #include <algorithm>
 #include <array>
 
+#include "grading/words.h"
 #include "machine/core/program.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
-#include "tools/tur/messages.h"
 
-namespace orv::tur {
+namespace orv::grading {
 namespace {
 
 struct EndingWords {
@@ -390,4 +390,4 @@ CasesFile ReadCases(std::string_view text) {
   return file;
 }
 
-}  // namespace orv::tur
+}  // namespace orv::grading

@@ -1,4 +1,4 @@
-#include "tools/tur/runner.h"
+#include "grading/runner.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,7 +8,7 @@
 #include "machine/core/step_core.h"
 #include "machine/core/threaded_core.h"
 
-namespace orv::tur {
+namespace orv::grading {
 namespace {
 
 // How a machine that stopped by itself stopped: the cores stop only on a halt or on a move off the
@@ -265,4 +265,4 @@ RunResult RunMachine(const ProgramTable& program, int16_t count, MachineRun& sta
   return runner.Run(state, options);
 }
 
-}  // namespace orv::tur
+}  // namespace orv::grading

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "grading/runner.h"
 #include "machine/core/program.h"
-#include "tools/tur/runner.h"
 
-namespace orv::tur {
+namespace orv::grading {
 
 // The tape text in the code page of the tape; the first character outside it goes to `bad`.
 std::optional<std::string> TapeFromUtf8(std::string_view utf8, std::string& bad);
@@ -30,4 +30,4 @@ WrittenPart WrittenPartOf(const Tape& tape);
 // "tape 500..504: 11111", or "tape: blank".
 std::string WrittenPartLine(const Tape& tape);
 
-}  // namespace orv::tur
+}  // namespace orv::grading

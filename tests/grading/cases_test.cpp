@@ -1,9 +1,9 @@
-#include "tools/tur/cases.h"
+#include "grading/cases.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace orv::tur {
+namespace orv::grading {
 namespace {
 
 using ::testing::HasSubstr;
@@ -111,4 +111,4 @@ TEST(CasesTest, StopsAfterAHundredErrors) {
 }
 
 }  // namespace
-}  // namespace orv::tur
+}  // namespace orv::grading

@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "grading/source_text.h"
 #include "machine/core/program.h"
-#include "tools/tur/source_text.h"
 
-namespace orv::tur {
+namespace orv::grading {
 
 enum class Ending { kHalt, kOffTape, kNoHalt, kBadJump, kNeverHalts };
 
@@ -65,4 +65,4 @@ struct CasesFile {
 
 CasesFile ReadCases(std::string_view text);
 
-}  // namespace orv::tur
+}  // namespace orv::grading

@@ -1,9 +1,9 @@
-#include "tools/tur/source_text.h"
+#include "grading/source_text.h"
 
+#include "grading/words.h"
 #include "text/cp437.h"
-#include "tools/tur/messages.h"
 
-namespace orv::tur {
+namespace orv::grading {
 
 SourceLine DecodeLine(std::string_view text, int number) {
   SourceLine line;
@@ -34,4 +34,4 @@ std::string NoteLine(std::string_view file, const SourceNote& note, std::string_
          ": " + std::string(kind) + ": " + note.message;
 }
 
-}  // namespace orv::tur
+}  // namespace orv::grading
