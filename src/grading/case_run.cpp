@@ -1,7 +1,10 @@
 #include "grading/case_run.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "grading/runner.h"
 #include "grading/tape_text.h"
 #include "grading/words.h"
 #include "text/cp437.h"
@@ -24,25 +27,47 @@ std::optional<Ending> EndingOf(RunEnd end) {
 
 std::string CellsText(std::string_view cells) { return Quoted(Cp437ToUtf8(cells)); }
 
+// The cells from `from` on, as many as `n`, as far as the tape goes.
+std::string CellsFrom(const Tape& tape, int from, std::size_t n) {
+  std::string cells;
+  for (int cell = from; cell <= TapeCapacity && cells.size() < n; ++cell) {
+    cells += static_cast<char>(tape[cell]);
+  }
+  return cells;
+}
+
 // What happened to the things the case looks at, and whether each was as expected.
 struct Seen {
   std::string text;
   bool asExpected = true;
 };
 
-Seen Look(const TestCase& c, const MachineRun& s, bool showPlace) {
+Seen Look(const TestCase& c, const MachineRun& s, bool showPlace, CaseResult& result) {
   Seen seen;
   if (c.tapeCheck) {
     std::string cells;
+    int from = 0;
     if (c.tapeCheck->from) {
-      const int from = *c.tapeCheck->from;
-      cells.assign(reinterpret_cast<const char*>(&s.tape[from]), c.tapeCheck->cells.size());
+      from = *c.tapeCheck->from;
+      cells = CellsFrom(s.tape, from, c.tapeCheck->cells.size());
       seen.text += ", tape from " + std::to_string(from) + " " + CellsText(cells);
     } else {
-      cells = WrittenPartOf(s.tape).cells;
+      const WrittenPart written = WrittenPartOf(s.tape);
+      cells = written.cells;
+      from = written.first != 0 ? written.first : c.at;
       seen.text += ", tape " + CellsText(cells);
     }
-    seen.asExpected = seen.asExpected && cells == c.tapeCheck->cells;
+    if (cells != c.tapeCheck->cells) {
+      seen.asExpected = false;
+      const std::string& want = c.tapeCheck->cells;
+      std::size_t i = 0;
+      while (i < cells.size() && i < want.size() && cells[i] == want[i]) ++i;
+      result.tape = TapeDifference{from, want, cells, from + static_cast<int>(i)};
+    }
+  } else {
+    const WrittenPart written = WrittenPartOf(s.tape);
+    result.written = written.cells;
+    result.writtenFrom = written.first;
   }
   if (c.head || showPlace) {
     seen.text += ", head " + std::to_string(s.head);
@@ -65,19 +90,73 @@ std::string ScreenWords(RunEnd end) {
   return words;
 }
 
+// The instructions a cycle passes through, lowest and highest: one more lap of it from the state
+// where it starts, which costs at most what finding it did.
+std::pair<int16_t, int16_t> InstructionsOfCycle(const ProgramTable& program, int16_t count,
+                                                const MachineRun& start, uint64_t period) {
+  auto state = std::make_unique<MachineRun>(start);
+  int16_t lowest = start.pc, highest = start.pc;
+  RunOptions options;
+  options.maxSteps = period;
+  options.trace = [&](uint64_t, const MachineRun& s) {
+    lowest = std::min(lowest, s.pc);
+    highest = std::max(highest, s.pc);
+  };
+  RunMachine(program, count, *state, options);
+  return {lowest, highest};
+}
+
+// `start` is the state the cycle starts from, after that many steps; the trace of `tur run` numbers
+// the step that leaves it start + 1.
+std::string CycleWords(int16_t lowest, int16_t highest, uint64_t period, uint64_t start) {
+  std::string words = "never halts: ";
+  words += lowest == highest ? "instruction " + std::to_string(lowest) + " repeats"
+                             : "instructions " + std::to_string(lowest) + "\u2013" +
+                                   std::to_string(highest) + " repeat";
+  return words + " every " + Plural(period, "step") + " from step " + std::to_string(start + 1);
+}
+
+// Columns a text takes on a terminal, a character a column.
+std::size_t Width(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Where a label's text begins in the lines of the feedback.
+constexpr std::size_t kLabelWidth = 16;
+
+std::string Labelled(std::string_view label, std::string_view text) {
+  std::string line(label);
+  line.resize(std::max(kLabelWidth, line.size() + 1), ' ');
+  return line + std::string(text);
+}
+
+// "head 500 (expected 504), pc 12".
+std::string PlaceLine(const TestCase& c, const CaseResult& r) {
+  std::string line = "head " + std::to_string(r.head);
+  if (c.head && *c.head != r.head) line += " (expected " + std::to_string(*c.head) + ")";
+  line += ", pc " + std::to_string(r.pc);
+  if (c.pc && *c.pc != r.pc) line += " (expected " + std::to_string(*c.pc) + ")";
+  return line;
+}
+
 }  // namespace
 
 CaseResult RunCase(const ProgramTable& program, int16_t count, const TestCase& c,
-                   uint64_t defaultLimit) {
+                   const GradeOptions& grade) {
   auto state = std::make_unique<MachineRun>();
   PutOnTape(c.tape, c.at, *state);
   RunOptions options;
-  options.maxSteps = c.limit.value_or(defaultLimit);
-  options.detectLoops = c.ending == Ending::kNeverHalts;
+  options.maxSteps = c.limit.value_or(grade.defaultLimit);
+  options.detectLoops = grade.detectLoops || c.ending == Ending::kNeverHalts;
   const RunResult r = RunMachine(program, count, *state, options);
 
   CaseResult result;
   result.steps = r.steps;
+  result.end = r.end;
+  result.head = state->head;
+  result.pc = state->pc;
   const std::optional<Ending> ending = EndingOf(r.end);
   // A program that runs to the limit of a case that expects it never to halt has done what it
   // should as far as anyone can tell.
@@ -87,32 +166,72 @@ CaseResult RunCase(const ProgramTable& program, int16_t count, const TestCase& c
   }
   const bool endedRight = ending == c.ending;
   switch (r.end) {
-    case RunEnd::kEmpty: result.got = "the program is empty: nothing ran"; break;
+    case RunEnd::kEmpty: result.ending = result.got = "the program is empty: nothing ran"; break;
     case RunEnd::kJumpError: {
       const Instruction& bad = program[r.faulty];
-      result.got = ScreenWords(r.end) + ": instruction " + std::to_string(r.faulty) + " jumps to " +
-                   std::to_string(bad.target) + ", outside 1.." + std::to_string(count);
+      result.ending = result.got = ScreenWords(r.end) + ": instruction " +
+                                   std::to_string(r.faulty) + " jumps to " +
+                                   std::to_string(bad.target) + ", outside 1.." +
+                                   std::to_string(count);
       break;
     }
-    case RunEnd::kLoop:
-      result.got = "never halts: the state at step " + std::to_string(r.loopStart) +
-                   " repeats every " + Plural(r.loopPeriod, "step");
+    case RunEnd::kLoop: {
+      if (endedRight) break;
+      const auto [lowest, highest] = InstructionsOfCycle(program, count, *state, r.loopPeriod);
+      result.ending = result.got = CycleWords(lowest, highest, r.loopPeriod, r.loopStart);
+      Look(c, *state, false, result);
       break;
+    }
     case RunEnd::kStepLimit: {
-      result.got =
-          "step limit: no end after " + Plural(r.steps, "step") + Look(c, *state, true).text;
+      result.ending = "step limit: no end after " + Plural(r.steps, "step");
+      result.got = result.ending + Look(c, *state, true, result).text;
       break;
     }
     default: {
-      const Seen seen = Look(c, *state, !endedRight && !c.tapeCheck && !c.head && !c.pc);
+      const Seen seen = Look(c, *state, !endedRight && !c.tapeCheck && !c.head && !c.pc, result);
       result.passed = endedRight && seen.asExpected;
-      result.got = ScreenWords(r.end) + " after " + Plural(r.steps, "step") + seen.text;
+      result.ending = ScreenWords(r.end) + " after " + Plural(r.steps, "step");
+      result.got = result.ending + seen.text;
       break;
     }
   }
   if (r.end == RunEnd::kJumpError || r.end == RunEnd::kLoop) result.passed = endedRight;
-  if (result.passed) result.got.clear();
+  if (result.passed) {
+    result.got.clear();
+    result.ending.clear();
+    result.tape.reset();
+  }
   return result;
+}
+
+std::vector<std::string> Explanation(const TestCase& c, const CaseResult& r) {
+  std::vector<std::string> lines;
+  if (r.passed || r.error) return lines;
+  lines.push_back(Labelled("expected:", c.Expected()));
+  lines.push_back(Labelled("got:", r.ending));
+  // Nothing ran: there is no tape or place to show.
+  if (r.end == RunEnd::kEmpty || r.end == RunEnd::kJumpError) return lines;
+  if (r.tape) {
+    const TapeDifference& d = *r.tape;
+    const std::string from = d.from == 0 ? "" : "  from cell " + std::to_string(d.from);
+    const std::string expected = CellsText(d.expected), got = CellsText(d.got);
+    lines.push_back(Labelled("expected tape:", expected + from));
+    lines.push_back(Labelled("got tape:", got + from));
+    // The caret goes under the first cell that differs: past the opening quote, and past as many
+    // columns as the cells before it take once shown.
+    const std::size_t same = static_cast<std::size_t>(d.firstCell - d.from);
+    const std::string before = CellsText(d.got.substr(0, std::min(same, d.got.size())));
+    const std::size_t column = kLabelWidth + Width(before) - 1;
+    lines.push_back(std::string(column, ' ') + "^ cell " + std::to_string(d.firstCell));
+  } else if (!c.tapeCheck) {
+    lines.push_back(Labelled("tape:", r.writtenFrom == 0 ? "blank"
+                                                          : CellsText(r.written) + "  from cell " +
+                                                                std::to_string(r.writtenFrom)));
+  }
+  std::string place = PlaceLine(c, r);
+  if (r.end == RunEnd::kLoop) place += ", at the first step of the cycle";
+  lines.push_back(place);
+  return lines;
 }
 
 }  // namespace orv::grading

@@ -47,7 +47,7 @@ bool ForEachInParallel(std::size_t count, unsigned jobs,
 }  // namespace
 
 Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>& cases,
-              uint64_t defaultLimit, unsigned jobs, Context& context,
+              const GradeOptions& options, unsigned jobs, Context& context,
               const std::function<bool(std::size_t done, std::size_t total)>& waiting) {
   Grading g;
   g.programs.resize(names.size());
@@ -74,7 +74,7 @@ Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>
           return;
         }
         const auto start = Clock::now();
-        result = RunCase(p.loaded->program, p.loaded->count, cases[i % cases.size()], defaultLimit);
+        result = RunCase(p.loaded->program, p.loaded->count, cases[i % cases.size()], options);
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
       },
       [&](std::size_t done) { return waiting(done, total); });

@@ -30,7 +30,7 @@ struct Grading {
 // returns false, no more cases are started, and the grading ends once those under way have, with
 // `complete` false.
 Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>& cases,
-              uint64_t defaultLimit, unsigned jobs, Context& context,
+              const GradeOptions& options, unsigned jobs, Context& context,
               const std::function<bool(std::size_t done, std::size_t total)>& waiting);
 
 }  // namespace orv::tur
