@@ -169,10 +169,9 @@ CaseResult RunCase(const ProgramTable& program, int16_t count, const TestCase& c
     case RunEnd::kEmpty: result.ending = result.got = "the program is empty: nothing ran"; break;
     case RunEnd::kJumpError: {
       const Instruction& bad = program[r.faulty];
-      result.ending = result.got = ScreenWords(r.end) + ": instruction " +
-                                   std::to_string(r.faulty) + " jumps to " +
-                                   std::to_string(bad.target) + ", outside 1.." +
-                                   std::to_string(count);
+      result.ending = result.got =
+          ScreenWords(r.end) + ": instruction " + std::to_string(r.faulty) + " jumps to " +
+          std::to_string(bad.target) + ", outside 1.." + std::to_string(count);
       break;
     }
     case RunEnd::kLoop: {
@@ -225,8 +224,8 @@ std::vector<std::string> Explanation(const TestCase& c, const CaseResult& r) {
     lines.push_back(std::string(column, ' ') + "^ cell " + std::to_string(d.firstCell));
   } else if (!c.tapeCheck) {
     lines.push_back(Labelled("tape:", r.writtenFrom == 0 ? "blank"
-                                                          : CellsText(r.written) + "  from cell " +
-                                                                std::to_string(r.writtenFrom)));
+                                                         : CellsText(r.written) + "  from cell " +
+                                                               std::to_string(r.writtenFrom)));
   }
   std::string place = PlaceLine(c, r);
   if (r.end == RunEnd::kLoop) place += ", at the first step of the cycle";

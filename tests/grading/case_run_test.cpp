@@ -28,10 +28,14 @@ TEST(CaseRunTest, TheCaretMarksTheFirstCellThatDiffers) {
     const char* gotRow;
     const char* caretRow;
   } cases[] = {
-      {"a quote before it", "right\nright\nwrite x\nhalt\n", "\"\\\"\\\"a\" -> halt, tape \"\\\"\\\"b\"",
-       "got tape:       \"\\\"\\\"x\"  from cell 500", "                     ^ cell 502"},
+      {"a quote before it", "right\nright\nwrite x\nhalt\n",
+       "\"\\\"\\\"a\" -> halt, tape \"\\\"\\\"b\"", "got tape:       \"\\\"\\\"x\"  from cell 500",
+       "                     ^ cell 502"},
       {"a letter of two bytes before it", "right\nwrite x\nhalt\n",
-       "\"\xC3\xA9" "a\" -> halt, tape \"\xC3\xA9\"", "got tape:       \"\xC3\xA9" "x\"  from cell 500",
+       "\"\xC3\xA9"
+       "a\" -> halt, tape \"\xC3\xA9\"",
+       "got tape:       \"\xC3\xA9"
+       "x\"  from cell 500",
        "                  ^ cell 501"},
       {"past the got tape's end", "right\nwrite ' '\nhalt\n", "\"ab\" -> halt, tape \"ab\"",
        "got tape:       \"a\"  from cell 500", "                  ^ cell 501"},

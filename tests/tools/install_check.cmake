@@ -1,6 +1,6 @@
 # Installs the build under a prefix of its own and checks what a user finds there: both programs,
-# the examples in both forms, the two manual pages, and the installed tur running an installed
-# example. Run by ctest with BUILD_DIR, PREFIX, BINDIR, DATADIR and MANDIR set.
+# the examples in both forms, the two manual pages, the exercises, and the installed tur running an
+# installed example and listing the installed exercises. Run by ctest with BUILD_DIR, PREFIX, BINDIR, DATADIR and MANDIR set.
 
 # The examples stand with the documents, as in the Debian package.
 set(DOCDIR "${DATADIR}/doc/orvelta")
@@ -19,6 +19,27 @@ foreach(file "${BINDIR}/orvelta" "${BINDIR}/tur" "${MANDIR}/man1/orvelta.1" "${M
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+
+# The exercises, statements and cases with their index but not their solutions, where the
+# simulator's path prompt reaches them in the package: at most 30 characters under /usr.
+set(EXERCISES "${DATADIR}/orvelta/exercises")
+string(LENGTH "/usr/${EXERCISES}/" length)
+if(length GREATER 30)
+  message(FATAL_ERROR "/usr/${EXERCISES}/ is longer than the path prompt takes")
+endif()
+foreach(file README 06-unary-addition.statement 06-unary-addition.cases)
+  if(NOT EXISTS "${PREFIX}/${EXERCISES}/${file}")
+    message(FATAL_ERROR "not installed: ${EXERCISES}/${file}")
+  endif()
+endforeach()
+if(EXISTS "${PREFIX}/${EXERCISES}/solutions")
+  message(FATAL_ERROR "the exercises' solutions are installed with them")
+endif()
+execute_process(COMMAND "${PREFIX}/${BINDIR}/tur" exercises --dir "${PREFIX}/${EXERCISES}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\n  unary-addition +Unary addition\n")
+  message(FATAL_ERROR "the installed tur lists the installed exercises as ${status}: ${out}")
+endif()
 
 execute_process(COMMAND "${PREFIX}/${BINDIR}/tur" run
                         "${PREFIX}/${DOCDIR}/examples/bb4.tur"

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -114,15 +114,16 @@ TEST_F(TurTestCommand, AFailedCaseShowsBothTapesThePlaceAndTheCommandThatShowsIt
                                "    to see it: tur run eve.txt --tape 111+11 --trace\n"));
   // The tape from cell 10 is right, and the 0 behind it is not looked at.
   EXPECT_THAT(o.out, Not(HasSubstr("eve.txt: cases.txt:4")));
-  EXPECT_THAT(o.out, HasSubstr("swing.tur: cases.txt:3 zero: failed\n"
-                               "    expected:       halt, tape \"\"\n"
-                               "    got:            never halts: instructions 1\u20133 repeat every 3 "
-                               "steps from step 1\n"
-                               "    expected tape:  \"\"  from cell 500\n"
-                               "    got tape:       \"+\"  from cell 500\n"
-                               "                     ^ cell 500\n"
-                               "    head 500, pc 1, at the first step of the cycle\n"
-                               "    to see it: tur run swing.tur --tape + --detect-loops --trace\n"));
+  EXPECT_THAT(o.out,
+              HasSubstr("swing.tur: cases.txt:3 zero: failed\n"
+                        "    expected:       halt, tape \"\"\n"
+                        "    got:            never halts: instructions 1\u20133 repeat every 3 "
+                        "steps from step 1\n"
+                        "    expected tape:  \"\"  from cell 500\n"
+                        "    got tape:       \"+\"  from cell 500\n"
+                        "                     ^ cell 500\n"
+                        "    head 500, pc 1, at the first step of the cycle\n"
+                        "    to see it: tur run swing.tur --tape + --detect-loops --trace\n"));
 }
 
 // The words of a command line as a POSIX shell reads them: blanks between, single quotes around,
@@ -183,8 +184,8 @@ TEST_F(TurTestCommand, TheCommandThatShowsAFailureRunsItAsTheGradingDid) {
       EXPECT_THAT(again.out, HasSubstr("step limit, 60 steps"));
     } else {
       EXPECT_THAT(again.out, HasSubstr(got.substr(1, got.find("\" after") - 1)));
-      EXPECT_THAT(again.out, HasSubstr(got.substr(got.find("after ") + 6, got.find(" step") -
-                                                                              got.find("after ") - 6)));
+      EXPECT_THAT(again.out, HasSubstr(got.substr(got.find("after ") + 6,
+                                                  got.find(" step") - got.find("after ") - 6)));
     }
     ++checked;
   }
@@ -246,8 +247,9 @@ TEST_F(TurTestCommand, NeverHaltsIsTheExactLoopDetectionOrTheStepLimit) {
   dir_.Write("halts.cases", "blank -> halt\n");
   EXPECT_THAT(Test({"halts.cases", "swing.tur", "--brief"}).out,
               HasSubstr("got never halts: instructions 1–3 repeat every 3 steps from step 1\n"));
-  EXPECT_THAT(Test({"halts.cases", "swing.tur", "--max-steps", "100", "--brief", "--no-detect-loops"}).out,
-              HasSubstr("got step limit: no end after 100 steps, head 501, pc 2\n"));
+  EXPECT_THAT(
+      Test({"halts.cases", "swing.tur", "--max-steps", "100", "--brief", "--no-detect-loops"}).out,
+      HasSubstr("got step limit: no end after 100 steps, head 501, pc 2\n"));
 }
 
 TEST_F(TurTestCommand, EveryEndingCanBeExpected) {

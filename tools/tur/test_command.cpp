@@ -124,7 +124,8 @@ int Test(const Arguments& args, Context& context) {
   const Totals totals = Count(g);
   const int status = totals.unreadable ? kExitUsage : totals.failed != 0 ? kExitNotHalted : kExitOk;
   if (ta.junit) {
-    if (auto failed = WriteOutput(*ta.junit, JunitReport(ta.cases, cases.cases, g, ta.report), context)) {
+    if (auto failed =
+            WriteOutput(*ta.junit, JunitReport(ta.cases, cases.cases, g, ta.report), context)) {
       report.Fail(*failed, kExitUsage);
       return kExitUsage;
     }

@@ -216,8 +216,9 @@ std::string JunitReport(std::string_view casesName, const std::vector<TestCase>&
       const std::string message = XmlEscaped(Failure(cases[c], r, program));
       // The body, which CI services show when the case is opened, holds the whole feedback.
       const std::string body =
-          r.error || report.brief ? message
-                                  : XmlEscaped("\n" + Explained(program.name, cases[c], r, report.grade));
+          r.error || report.brief
+              ? message
+              : XmlEscaped("\n" + Explained(program.name, cases[c], r, report.grade));
       const char* element = r.error ? "error" : "failure";
       (r.error ? suiteErrors : suiteFailures) += 1;
       testcases += ">\n      <" + std::string(element) + " message=\"" + message + "\">" + body +

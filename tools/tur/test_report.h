@@ -24,7 +24,8 @@ struct ReportOptions {
   GradeOptions grade;  // as the grading ran, for the command lines
 };
 
-// Each failing case, the programs that did not load, then a row per program and the last line "N passed, N failed".
+// Each failing case, the programs that did not load, then a row per program and the last line "N
+// passed, N failed".
 std::string TableReport(std::string_view casesName, const std::vector<TestCase>& cases,
                         const Grading& g, const ReportOptions& report = {});
 
