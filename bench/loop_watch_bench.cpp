@@ -4,9 +4,8 @@
 // Two loads, each a case that a right program passes, so that both forms take every step:
 // - long: the decimal counter of the examples counting from 0000000 to 9999999 (about 118 million
 //   steps), where the watch's cost per step shows;
-// - short: the cases of tur_test_bench that the counter passes (a few hundred steps each), graded
-// 2000 times, where
-//   what the watch costs to set up at the start of every case shows.
+// - class: the cases of tur_test_bench that the counter passes (from one step to some hundred
+//   thousand each), graded 2000 times, where what the watch costs to set up at every case adds.
 // The two forms take turns, round after round; each round gives one ratio of the watched time to
 // the plain one, and the figures are the lowest, the median and the highest of those ratios.
 #include <algorithm>
@@ -28,11 +27,11 @@ using namespace orv;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 11;
-constexpr int kShortRepeats = 2000;
+constexpr int kClassRepeats = 2000;
 
 constexpr const char* kLongCases =
     "\"0000000\" limit 1000000000 -> halt, tape \"9999999\", head 506\n";
-constexpr const char* kShortCases =
+constexpr const char* kClassCases =
     "blank -> halt, tape \"9\", head 500\n"
     "\"0\" -> halt, tape \"9\"\n"
     "\"5\" -> halt, tape \"9\"\n"
@@ -108,7 +107,7 @@ int main() {
   }
   std::vector<Load> loads;
   loads.push_back({"long", CasesOf(kLongCases), 1, {}});
-  loads.push_back({"short", CasesOf(kShortCases), kShortRepeats, {}});
+  loads.push_back({"class", CasesOf(kClassCases), kClassRepeats, {}});
   for (int round = 0; round < kRounds; ++round) {
     for (Load& load : loads) {
       // Which form goes first changes from round to round, so that neither always follows the
