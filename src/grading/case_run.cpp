@@ -91,7 +91,8 @@ std::string ScreenWords(RunEnd end) {
 }
 
 // The instructions a cycle passes through, lowest and highest: one more lap of it from the state
-// where it starts, which costs at most what finding it did.
+// where it starts, a step at a time. The lap is at most as long as the run that found it, though
+// each of its steps costs a few times more.
 std::pair<int16_t, int16_t> InstructionsOfCycle(const ProgramTable& program, int16_t count,
                                                 const MachineRun& start, uint64_t period) {
   auto state = std::make_unique<MachineRun>(start);
@@ -114,13 +115,6 @@ std::string CycleWords(int16_t lowest, int16_t highest, uint64_t period, uint64_
                              : "instructions " + std::to_string(lowest) + "\u2013" +
                                    std::to_string(highest) + " repeat";
   return words + " every " + Plural(period, "step") + " from step " + std::to_string(start + 1);
-}
-
-// Columns a text takes on a terminal, a character a column.
-std::size_t Width(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
 }
 
 // Where a label's text begins in the lines of the feedback.
@@ -212,7 +206,7 @@ std::vector<std::string> Explanation(const TestCase& c, const CaseResult& r) {
   if (r.end == RunEnd::kEmpty || r.end == RunEnd::kJumpError) return lines;
   if (r.tape) {
     const TapeDifference& d = *r.tape;
-    const std::string from = d.from == 0 ? "" : "  from cell " + std::to_string(d.from);
+    const std::string from = "  from cell " + std::to_string(d.from);
     const std::string expected = CellsText(d.expected), got = CellsText(d.got);
     lines.push_back(Labelled("expected tape:", expected + from));
     lines.push_back(Labelled("got tape:", got + from));
@@ -220,7 +214,7 @@ std::vector<std::string> Explanation(const TestCase& c, const CaseResult& r) {
     // columns as the cells before it take once shown.
     const std::size_t same = static_cast<std::size_t>(d.firstCell - d.from);
     const std::string before = CellsText(d.got.substr(0, std::min(same, d.got.size())));
-    const std::size_t column = kLabelWidth + Width(before) - 1;
+    const std::size_t column = kLabelWidth + Columns(before) - 1;
     lines.push_back(std::string(column, ' ') + "^ cell " + std::to_string(d.firstCell));
   } else if (!c.tapeCheck) {
     lines.push_back(Labelled("tape:", r.writtenFrom == 0 ? "blank"

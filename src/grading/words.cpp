@@ -1,5 +1,7 @@
 #include "grading/words.h"
 
+#include <algorithm>
+
 #include "text/cp437.h"
 
 namespace orv::grading {
@@ -87,6 +89,12 @@ std::string Quoted(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::size_t Columns(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 std::string Plural(uint64_t n, std::string_view word) {

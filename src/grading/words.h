@@ -23,6 +23,9 @@ bool NeedsEscape(char32_t cp);
 // Shown between double quotes, a double quote inside written \".
 std::string Quoted(std::string_view text);
 
+// Columns a UTF-8 text takes on a terminal, a character a column.
+std::size_t Columns(std::string_view utf8);
+
 // "1 step", "2 steps".
 std::string Plural(uint64_t n, std::string_view word);
 

@@ -65,13 +65,6 @@ std::size_t Passed(const std::vector<CaseResult>& results) {
       std::count_if(results.begin(), results.end(), [](const CaseResult& r) { return r.passed; }));
 }
 
-// Columns a text takes on a terminal, a character a column.
-std::size_t Width(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 std::string Totalled(std::size_t passed, std::size_t failed) {
   return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
 }
@@ -135,7 +128,7 @@ std::string TableReport(std::string_view casesName, const std::vector<TestCase>&
   std::string failures, rows;
   std::size_t widest = 0;
   for (const ProgramUnderTest& p : g.programs)
-    widest = std::max(widest, Width(DisplayName(p.name)));
+    widest = std::max(widest, Columns(DisplayName(p.name)));
   widest = std::min<std::size_t>(widest, 40);
   for (std::size_t p = 0; p < g.programs.size(); ++p) {
     const ProgramUnderTest& program = g.programs[p];
@@ -156,7 +149,7 @@ std::string TableReport(std::string_view casesName, const std::vector<TestCase>&
       }
     }
     const std::size_t passed = Passed(g.results[p]);
-    rows += name + ":" + std::string(widest + 2 - std::min(widest, Width(name)), ' ') +
+    rows += name + ":" + std::string(widest + 2 - std::min(widest, Columns(name)), ' ') +
             Totalled(passed, cases.size() - passed) + "\n";
   }
   const Totals t = Count(g);
