@@ -8,7 +8,7 @@ set(orv_site ${CMAKE_BINARY_DIR}/site)
 set(orv_web_js ${PROJECT_SOURCE_DIR}/src/console/web/web_device.js)
 
 add_executable(orvelta_web ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
-target_link_libraries(orvelta_web PRIVATE orv_shell orv_web)
+target_link_libraries(orvelta_web PRIVATE orv_shell orv_web orv_grading)
 set_target_properties(orvelta_web PROPERTIES OUTPUT_NAME orvelta SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${orv_site} LINK_DEPENDS ${orv_web_js})
 
@@ -18,6 +18,14 @@ set(orv_embed)
 foreach(example IN LISTS orv_web_examples)
   get_filename_component(name ${example} NAME)
   list(APPEND orv_embed "SHELL:--embed-file ${example}@/home/web_user/examples/${name}")
+endforeach()
+
+# The exercises, statements and cases, where the package installs them, for the page's panel.
+file(GLOB orv_web_exercises CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/exercises/*.statement
+     ${PROJECT_SOURCE_DIR}/exercises/*.cases)
+foreach(exercise IN LISTS orv_web_exercises)
+  get_filename_component(name ${exercise} NAME)
+  list(APPEND orv_embed "SHELL:--embed-file ${exercise}@/usr/share/orvelta/exercises/${name}")
 endforeach()
 
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
@@ -33,7 +41,7 @@ target_link_options(orvelta_web PRIVATE
   -sINITIAL_MEMORY=4194304
   -sTOTAL_STACK=524288
   -sALLOW_MEMORY_GROWTH=0
-  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs']"
+  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs','_orv_web_check','_malloc','_free']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
   ${orv_embed})
 
