@@ -135,16 +135,49 @@ std::string PlaceLine(const TestCase& c, const CaseResult& r) {
   return line;
 }
 
+// Steps a case runs before the loop watch starts: most cases end sooner, and then the watch, whose
+// setting up costs about as much as a few thousand steps, is never set up.
+constexpr uint64_t kUnwatchedSteps = 4096;
+
+// The run of case `c` from its tape, watched for a loop when `watched`, leaving `state` as
+// RunMachine does. The watch starts after the first kUnwatchedSteps, and a loop is told exactly
+// all the same: a cycle that starts later is found from there, and one that the watch finds
+// already under way is found again from the start, to learn its first step. A limit within the
+// unwatched stretch is watched from the start: such a run is short anyway.
+RunResult RunWatched(const ProgramTable& program, int16_t count, const TestCase& c, uint64_t limit,
+                     bool watched, MachineRun& state) {
+  PutOnTape(c.tape, c.at, state);
+  const bool late = watched && limit > kUnwatchedSteps;
+  RunOptions first;
+  first.maxSteps = late ? kUnwatchedSteps : limit;
+  first.detectLoops = watched && !late;
+  const RunResult r1 = RunMachine(program, count, state, first);
+  if (!late || r1.end != RunEnd::kStepLimit) return r1;
+  RunOptions rest;
+  rest.maxSteps = limit - r1.steps;
+  rest.detectLoops = true;
+  RunResult r = RunMachine(program, count, state, rest);
+  r.steps += r1.steps;
+  if (r.end != RunEnd::kLoop) return r;
+  if (r.loopStart > 0) {
+    r.loopStart += r1.steps;
+    return r;
+  }
+  state = MachineRun();
+  PutOnTape(c.tape, c.at, state);
+  RunOptions whole;
+  whole.maxSteps = limit;
+  whole.detectLoops = true;
+  return RunMachine(program, count, state, whole);
+}
+
 }  // namespace
 
 CaseResult RunCase(const ProgramTable& program, int16_t count, const TestCase& c,
                    const GradeOptions& grade) {
   auto state = std::make_unique<MachineRun>();
-  PutOnTape(c.tape, c.at, *state);
-  RunOptions options;
-  options.maxSteps = c.limit.value_or(grade.defaultLimit);
-  options.detectLoops = grade.detectLoops || c.ending == Ending::kNeverHalts;
-  const RunResult r = RunMachine(program, count, *state, options);
+  const RunResult r = RunWatched(program, count, c, c.limit.value_or(grade.defaultLimit),
+                                 grade.detectLoops || c.ending == Ending::kNeverHalts, *state);
 
   CaseResult result;
   result.steps = r.steps;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "grading/runner.h"
+#include "grading/tape_text.h"
 #include "tests/tools/test_programs.h"
 
 namespace orv::grading {
@@ -73,6 +75,38 @@ TEST(CaseRunTest, ALoopIsToldByItsInstructionsPeriodAndFirstStep) {
   off.defaultLimit = 1000;
   EXPECT_EQ(RunCase(p.program, p.count, tc, off).ending, "step limit: no end after 1000 steps");
   EXPECT_TRUE(RunCase(p.program, p.count, OnlyCase("blank -> never halts"), off).passed);
+}
+
+// The watch starts some thousands of steps into a run; a loop entered before or after that is told
+// with the same first step as a run watched from the start finds.
+TEST(CaseRunTest, ALoopIsToldAtItsFirstStepHoweverLateItBegins) {
+  // Takes away the 1s one at a time, walking to the last and back, then stops in a loop.
+  const LoadedProgram p = AssembledProgram(
+      "start: if 1 go\n"
+      "       goto stop\n"
+      "go:    right\n"
+      "       if 1 go\n"
+      "       left\n"
+      "       write ' '\n"
+      "back:  left\n"
+      "       if 1 back\n"
+      "       right\n"
+      "       goto start\n"
+      "stop:  goto stop\n");
+  for (const int ones : {0, 30, 44, 45, 46, 60}) {
+    SCOPED_TRACE(::testing::Message() << ones << " 1s");
+    const TestCase tc =
+        OnlyCase("\"" + std::string(static_cast<std::size_t>(ones), '1') + "\" -> halt");
+    MachineRun reference;
+    PutOnTape(tc.tape, tc.at, reference);
+    RunOptions watched;
+    watched.detectLoops = true;
+    const RunResult r = RunMachine(p.program, p.count, reference, watched);
+    ASSERT_EQ(r.end, RunEnd::kLoop);
+    EXPECT_EQ(RunCase(p.program, p.count, tc).got,
+              "never halts: instruction 11 repeats every 1 step from step " +
+                  std::to_string(r.loopStart + 1));
+  }
 }
 
 }  // namespace
