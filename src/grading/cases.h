@@ -29,6 +29,10 @@
 
 namespace orv::grading {
 
+// The most steps a run or a case may be limited to, and how messages write it.
+constexpr uint64_t kMostSteps = 1'000'000'000'000'000'000;
+constexpr std::string_view kMostStepsText = "10^18";
+
 enum class Ending { kHalt, kOffTape, kNoHalt, kBadJump, kNeverHalts };
 
 // The cases file's words for an ending.

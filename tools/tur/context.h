@@ -56,6 +56,8 @@ struct Context {
   // Where `tur exercises` looks for the exercise library, in order: the installed folder, or the
   // source tree's for a tur run from its build.
   std::vector<std::string> exercises = {};
+  // Why writing to `out` failed (an errno), where the stream can tell; 0 or unset: unknown.
+  std::function<int()> outError = [] { return 0; };
 
   // Someone is there to watch a long run and to stop it.
   bool Attended() const { return inIsTerminal || errIsTerminal; }

@@ -85,8 +85,8 @@ int List(const std::string& dir, Context& context, Reporter& report) {
                 << Shown(e.title) << '\n';
   }
   context.out << "\nStart one with: tur exercises start NAME\n";
-  context.out.flush();
-  return context.out ? kExitOk : report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
+  return kExitOk;
 }
 
 int Start(const std::string& dir, const std::string& wanted, Context& context, Reporter& report) {
@@ -133,8 +133,8 @@ int Start(const std::string& dir, const std::string& wanted, Context& context, R
   context.out << "wrote " << Shown(files[0].first) << ", " << Shown(files[1].first) << " and "
               << Shown(files[2].first) << "\ncheck your program with: tur test "
               << Shown(files[1].first) << ' ' << Shown(files[2].first) << '\n';
-  context.out.flush();
-  return context.out ? kExitOk : report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
+  return kExitOk;
 }
 
 int Exercises(const Arguments& args, Context& context) {
@@ -156,10 +156,11 @@ constexpr OptionSpec kOptions[] = {{"--dir", true}};
 const Command kExercisesCommand{
     "exercises",
     "[start NAME] [--dir DIR]",
-    "  Lists the exercises that come with the simulator, each with its title. With start and\n"
-    "  an exercise's name, writes its statement (NAME.statement), its cases (NAME.cases) and\n"
-    "  an empty program (NAME.txt) in the current folder, and writes nothing if any of them\n"
-    "  is there already. Check the program with tur test NAME.cases NAME.txt.\n"
+    "  Lists the exercises that come with the simulator, each with its title. With\n"
+    "  start and an exercise's name, writes its statement (NAME.statement), its cases\n"
+    "  (NAME.cases) and an empty program (NAME.txt) in the current folder, and\n"
+    "  writes nothing if any of them is there already. Check the program with\n"
+    "  tur test NAME.cases NAME.txt.\n"
     "    --dir DIR           the exercises in DIR instead of those installed\n",
     kOptions,
     Exercises,

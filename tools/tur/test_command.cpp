@@ -39,6 +39,9 @@ std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, T
       }
       ta.jobs = static_cast<unsigned>(*n);
     } else if (name == "--max-steps") {
+      if (auto large = TooLargeNumber(name, value, kMostSteps); !large.empty()) {
+        return report.Usage("test", large);
+      }
       const auto n = WholeNumber(value);
       if (!n || *n < 1) {
         return report.Usage("test",
@@ -133,8 +136,7 @@ int Test(const Arguments& args, Context& context) {
   }
   context.out << (ta.tap ? TapReport(ta.cases, cases.cases, g)
                          : TableReport(ta.cases, cases.cases, g, ta.report));
-  context.out.flush();
-  if (!context.out) return report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
   return status;
 }
 
@@ -146,21 +148,25 @@ constexpr OptionSpec kOptions[] = {
 
 const Command kTestCommand{
     "test",
-    "CASES PROGRAM... [-j N] [--max-steps N] [--brief] [--no-detect-loops] [--tap]\n"
-    "[--junit FILE]",
-    "  Runs every case of the cases file on every program and prints each case that failed\n"
-    "  (what was expected, what happened: the tapes one above the other with the first cell\n"
-    "  that differs marked, the head and the pc, and the tur run command that shows it), a line\n"
-    "  for each program and, last, \"N passed, N failed\". A case is a line such as\n"
+    "CASES PROGRAM... [-j N] [--max-steps N] [--brief]\n"
+    "[--no-detect-loops] [--tap] [--junit FILE]",
+    "  Runs every case of the cases file on every program and prints each case that\n"
+    "  failed (what was expected, what happened: the tapes one above the other with\n"
+    "  the first cell that differs marked, the head and the pc, and the tur run\n"
+    "  command that shows it), a line for each program and, last, \"N passed, N\n"
+    "  failed\". A case is a line such as\n"
     "      \"111+11\" -> halt, tape \"11111\", head 504\n"
     "  (see tur(1) for the whole format).\n"
     "    -j N                run N cases at a time (default: one per core)\n"
-    "    --max-steps N       the step limit of a case that sets none (default 100000000); a\n"
-    "                        case that reaches it fails, unless it expects never halts\n"
+    "    --max-steps N       the step limit of a case that sets none (default\n"
+    "                        100000000); a case that reaches it fails, unless it\n"
+    "                        expects never halts\n"
     "    --brief             a failed case on one line: expected and got\n"
-    "    --no-detect-loops   watch for a loop only in the cases that expect never halts\n"
+    "    --no-detect-loops   watch for a loop only in the cases that expect never\n"
+    "                        halts\n"
     "    --tap               print TAP instead of the table\n"
-    "    --junit FILE        also write the results as JUnit XML (\"-\": instead of the table)\n",
+    "    --junit FILE        also write the results as JUnit XML (\"-\": instead of the\n"
+    "                        table)\n",
     kOptions,
     Test,
 };
