@@ -166,20 +166,21 @@ INSTANTIATE_TEST_SUITE_P(Table, RunHistoryTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The memory stays fixed however long the run: the checkpoints never pass their room, and they
-// stay spread over the whole run (none further from the next than the spacing allows).
+// stay spread over the whole run, the early part as much as the late one, whether the run reports
+// every step or in batches longer than the first spacing.
 TEST(RunHistoryTest, KeepsItsRoomOverALongRunAndSpreadsTheCheckpoints) {
   const Program& sweep = kPrograms[3];
   const auto table = TableOf(sweep);
-  RunHistory h(16);
-  const uint64_t last = Record(h, sweep, *table, 3'000'000, 1);
-  EXPECT_EQ(last, 3'000'000u);
-  EXPECT_LE(h.checkpoints(), 16u);
-  EXPECT_GE(h.checkpoints(), 8u);
-  // After thinning, two neighbours are at most twice the spacing apart, so the last checkpoint is
-  // that close to the end too.
-  EXPECT_GE(h.spacing() * 16, last);
-  EXPECT_LE(h.spacing() * 4, last);
-  EXPECT_TRUE(h.At(last - 1) == Fresh(sweep, *table, last - 1));
+  for (const uint64_t every : {uint64_t{1}, uint64_t{7777}, uint64_t{20000}}) {
+    RunHistory h(64);
+    const uint64_t last = Record(h, sweep, *table, 3'000'000, every);
+    EXPECT_EQ(last, 3'000'000u);
+    EXPECT_LE(h.checkpoints(), 64u) << every;
+    EXPECT_GE(h.checkpoints(), 32u) << every;
+    // Evenly spread: no stretch without a checkpoint is longer than twice the average one.
+    EXPECT_LE(h.LongestReplay(), 2 * last / h.checkpoints()) << every;
+    EXPECT_TRUE(h.At(last - 1) == Fresh(sweep, *table, last - 1)) << every;
+  }
 }
 
 }  // namespace

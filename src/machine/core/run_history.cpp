@@ -31,12 +31,24 @@ void RunHistory::Reached(uint64_t step, const MachineAt& state) {
   marks_.push_back(end_);
 }
 
-// Every other checkpoint goes, the start stays: the ones left are twice as far apart.
+// Every other checkpoint goes, the start stays: the ones left are twice as far apart, and the
+// next ones are taken as far apart as those on average. (Checkpoints come only as often as the
+// run reports: a spacing that merely doubled would stay below a long batch, and the thinning
+// would then keep halving the early part of the run while the late part stayed dense.)
 void RunHistory::Thin() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < marks_.size(); i += 2) marks_[kept++] = marks_[i];
   marks_.resize(kept);
-  spacing_ *= 2;
+  const uint64_t average = kept > 1 ? marks_.back().step / (kept - 1) : 0;
+  spacing_ = std::max(spacing_ * 2, average);
+}
+
+uint64_t RunHistory::LongestReplay() const {
+  uint64_t longest = end_.step - marks_.back().step;
+  for (std::size_t i = 1; i < marks_.size(); ++i) {
+    longest = std::max(longest, marks_[i].step - marks_[i - 1].step);
+  }
+  return longest;
 }
 
 MachineAt RunHistory::At(uint64_t step) {

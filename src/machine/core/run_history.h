@@ -58,6 +58,8 @@ class RunHistory {
   void DropAfter(uint64_t step);
 
   std::size_t checkpoints() const { return marks_.size(); }
+  // The most steps At replays: the longest stretch without a checkpoint.
+  uint64_t LongestReplay() const;
   std::size_t capacity() const { return capacity_; }
   uint64_t spacing() const { return spacing_; }
 
