@@ -9,6 +9,8 @@
 //   write + move + if   a write, then (through any gotos) a move with its if: one transition of
 //                       a Turing machine
 //   folded goto         a goto taken along by whatever leads to it, at most kMaxFolds in a row
+//   scan                a move and an if that jumps back to it: the rounds over a block of the
+//                       if's symbol counted by a search for the block's end, eight cells at a time
 //
 // StepCore stays the definition of what a step does; this core takes the same steps, many at a
 // time, and the tests and a fuzzer hold it to StepCore.
@@ -26,9 +28,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "machine/core/program.h"
@@ -323,6 +327,64 @@ struct CoreRegisters {
     return Advance(slot->next, kView ? 3 : slot->steps);
   }
 
+  // The move and its if, round after round while the cells ahead hold the if's symbol: the rounds
+  // that lead back to the move are counted by one search for the first cell that does not hold it,
+  // as many as the budget, the watch and the window allow; the last round, which leaves the loop
+  // or meets the tape's edge, runs as any move and if do.
+  template <int d>
+  [[gnu::always_inline]] Then MoveScan(Toward<d> dir) {
+    const uint64_t per = kView ? 2 : slot->jumpSteps;
+    uint64_t most = static_cast<uint64_t>(d > 0 ? last - cell : cell - first);
+    // Whole rounds within the budget: the steps after them, if any, run alone.
+    if constexpr (kBudget) most = std::min(most, left / per);
+    if constexpr (kWatch) {
+      // Every state of the rounds holds the same tape hash: none can be the saved state unless
+      // that hash is its, and the saved state must not be due to jump among them.
+      const bool clear = hash != savedHash && period + kMaxSlotSteps < power;
+      most = clear ? std::min(most, (power - period - kMaxSlotSteps) / per) : 0;
+    }
+    if (!OnPage(1)) most = 0;
+    const uint64_t rounds = Equal(dir, slot->ifSymbol, most);
+    if (rounds > 0) {
+      cell += d * static_cast<std::ptrdiff_t>(rounds);
+      if constexpr (kView && d > 0) {
+        if (cell - window >= kWindowCells) window = cell - (kWindowCells - 1);
+      } else if constexpr (kView) {
+        if (cell < window) window = cell;
+      }
+      const uint64_t k = per * rounds;
+      if constexpr (kBudget) {
+        left -= k;
+      } else {
+        steps += k;
+      }
+      if constexpr (kWatch) period += k;
+    }
+    return MoveIf(dir);
+  }
+
+  // How many cells in a row from the head's neighbour on, in the direction of the move, hold
+  // `symbol`: at most `most`, which must not reach past the tape's edge.
+  template <int d>
+  [[gnu::always_inline]] uint64_t Equal(Toward<d>, uint8_t symbol, uint64_t most) const {
+    uint64_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t all = 0x0101010101010101u * symbol;
+      for (; n + 8 <= most; n += 8) {
+        // Eight cells at once; the first that differs is the lowest byte that differs to the
+        // right, the highest to the left.
+        uint64_t word;
+        std::memcpy(&word, d > 0 ? cell + 1 + n : cell - n - 8, sizeof word);
+        if (const uint64_t differ = word ^ all; differ != 0) {
+          return n + static_cast<uint64_t>(d > 0 ? std::countr_zero(differ)
+                                                  : std::countl_zero(differ)) / 8;
+        }
+      }
+    }
+    while (n < most && cell[d * static_cast<std::ptrdiff_t>(n + 1)] == symbol) ++n;
+    return n;
+  }
+
   // The slot's own instruction alone, exactly as StepCore runs it.
   [[gnu::always_inline]] Then Alone() {
     if constexpr (kBudget) {
@@ -536,7 +598,7 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
         &&on_halt,          &&on_write,       &&on_unknown,    &&on_end,
         &&on_if_chain,      &&on_write_right, &&on_write_left, &&on_right_if,
         &&on_left_if,       &&on_right_chain, &&on_left_chain, &&on_write_right_if,
-        &&on_write_left_if,
+        &&on_write_left_if, &&on_right_scan,  &&on_left_scan,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -565,6 +627,8 @@ dispatch:
     case SlotKind::kLeftChain: goto on_left_chain;
     case SlotKind::kWriteRightIf: goto on_write_right_if;
     case SlotKind::kWriteLeftIf: goto on_write_left_if;
+    case SlotKind::kRightScan: goto on_right_scan;
+    case SlotKind::kLeftScan: goto on_left_scan;
   }
   goto on_unknown;
 
@@ -586,6 +650,8 @@ on_right_chain:    ORV_GO(r.MoveChain(kRightward));
 on_left_chain:     ORV_GO(r.MoveChain(kLeftward));
 on_write_right_if: ORV_GO(r.WriteMoveIf(kRightward));
 on_write_left_if:  ORV_GO(r.WriteMoveIf(kLeftward));
+on_right_scan:     ORV_GO(r.MoveScan(kRightward));
+on_left_scan:      ORV_GO(r.MoveScan(kLeftward));
 single:            ORV_GO(r.Alone());
 match:             ORV_GO(r.Match());
 save:              ORV_GO(r.Save());

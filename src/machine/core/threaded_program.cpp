@@ -131,6 +131,16 @@ class Translation {
     }
   }
 
+  // A move with its if whose match jumps straight back to the move: `right; if s back`, the
+  // commonest loop of all, which sweeps the head over a block of s.
+  void FuseScans() {
+    for (int i = 1; i < count_; ++i) {
+      Slot& s = slots_[i];
+      if ((s.kind != SlotKind::kRightIf && s.kind != SlotKind::kLeftIf) || s.jump != &s) continue;
+      s.kind = s.kind == SlotKind::kRightIf ? SlotKind::kRightScan : SlotKind::kLeftScan;
+    }
+  }
+
   // A write whose next slot (through any gotos) is a move with its if: all of it in one slot, one
   // transition of a Turing machine.
   void FuseTransitions() {
@@ -204,6 +214,7 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
   t.FuseIfChains();
   t.FuseMoveIfs();
   t.FuseTransitions();
+  t.FuseScans();
 }
 
 }  // namespace orv

@@ -33,8 +33,10 @@ enum class SlotKind : uint8_t {
   kLeftChain,
   kWriteRightIf,  // a write, a move and an if: one transition of a Turing machine
   kWriteLeftIf,
+  kRightScan,  // a move and an if that jumps back to it: a sweep over the cells that hold the
+  kLeftScan,   // if's symbol, as one search for the first that does not
 };
-inline constexpr int kSlotKinds = 17;
+inline constexpr int kSlotKinds = 19;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
