@@ -146,6 +146,14 @@ struct Toward {
 inline constexpr Toward<1> kRightward{};
 inline constexpr Toward<-1> kLeftward{};
 
+// How a handler finds the slot it goes on to: loaded from the slot's `next`, or (the kinds that
+// end in On) counted on from its own slot past the instructions it takes, which spares the run a
+// load on its way from one slot to the next.
+template <bool kCounted>
+struct Successor {};
+inline constexpr Successor<false> kLoaded{};
+inline constexpr Successor<true> kCounted{};
+
 // Where the run goes once a handler has done its work.
 enum class Then : uint8_t {
   kNext,    // on to the handler of the current slot
@@ -223,13 +231,13 @@ struct CoreRegisters {
     return Advance(slot->next, k);
   }
 
-  template <int d>
-  [[gnu::always_inline]] Then Move(Toward<d> dir) {
-    const unsigned k = kView ? 1 : slot->steps;
+  template <int d, bool c>
+  [[gnu::always_inline]] Then Move(Toward<d> dir, Successor<c>) {
+    const unsigned k = kView || c ? 1 : slot->steps;
     if (!MayTake(k > 1, hash)) return Then::kAlone;
     if (cell == Edge(dir)) return Stopped();
     Step(dir);
-    return Advance(slot->next, k);
+    return Advance(c ? slot + 1 : slot->next, k);
   }
 
   [[gnu::always_inline]] Then Halt() {
@@ -237,12 +245,13 @@ struct CoreRegisters {
     return Stopped();
   }
 
-  [[gnu::always_inline]] Then Write() {
-    const unsigned k = kView ? 1 : slot->steps;
+  template <bool c>
+  [[gnu::always_inline]] Then Write(Successor<c>) {
+    const unsigned k = kView || c ? 1 : slot->steps;
     const uint64_t after = HashAfterWrite();
     if (!MayTake(k > 1, after)) return Then::kAlone;
     Put(after);
-    return Advance(slot->next, k);
+    return Advance(c ? slot + 1 : slot->next, k);
   }
 
   [[gnu::always_inline]] Then Unknown() {
@@ -274,27 +283,27 @@ struct CoreRegisters {
 
   // A write whose move would stop the machine leaves the write to run alone, and the move's own
   // slot stops it.
-  template <int d>
-  [[gnu::always_inline]] Then WriteMove(Toward<d> dir) {
-    const unsigned k = kView ? 2 : slot->steps;
+  template <int d, bool c>
+  [[gnu::always_inline]] Then WriteMove(Toward<d> dir, Successor<c>) {
+    const unsigned k = kView || c ? 2 : slot->steps;
     const uint64_t after = HashAfterWrite();
     if (!MayTake(k > 1, after) || !OnPage(1)) return Then::kAlone;
     if (cell == Edge(dir)) return Then::kAlone;
     Put(after);
     Step(dir);
-    return Advance(slot->next, k);
+    return Advance(c ? slot + 2 : slot->next, k);
   }
 
   // The move, then the if on the cell it reaches.
-  template <int d>
-  [[gnu::always_inline]] Then MoveIf(Toward<d> dir) {
+  template <int d, bool c = false>
+  [[gnu::always_inline]] Then MoveIf(Toward<d> dir, Successor<c> = {}) {
     if (!MayTake(true, hash) || !OnPage(1)) return Then::kAlone;
     if (cell == Edge(dir)) return Stopped();
     Step(dir);
     if (*cell == slot->ifSymbol) {
       return Advance(slot->jump, kView ? 2 : slot->jumpSteps, Then::kJumped);
     }
-    return Advance(slot->next, kView ? 2 : slot->steps);
+    return Advance(c ? slot + 2 : slot->next, kView || c ? 2 : slot->steps);
   }
 
   // The move, then the chain of ifs on the cell it reaches. The move is taken only once the chain
@@ -579,7 +588,9 @@ struct CoreRegisters {
 // 1 <= run.pc <= count + 1 and 1 <= run.head <= 1000.
 template <CoreMode kMode, Dispatch kDispatch = kDefaultDispatch>
 ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
+  using threaded_core_detail::kCounted;
   using threaded_core_detail::kLeftward;
+  using threaded_core_detail::kLoaded;
   using threaded_core_detail::kRightward;
   static_assert(kMode.pageSlots == 0 || (kMode.budget && kMode.windowCells > 0),
                 "a run that follows the screen goes in batches of a budget");
@@ -598,7 +609,9 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
         &&on_halt,          &&on_write,       &&on_unknown,    &&on_end,
         &&on_if_chain,      &&on_write_right, &&on_write_left, &&on_right_if,
         &&on_left_if,       &&on_right_chain, &&on_left_chain, &&on_write_right_if,
-        &&on_write_left_if, &&on_right_scan,  &&on_left_scan,
+        &&on_write_left_if, &&on_right_scan,  &&on_left_scan,  &&on_right_on,
+        &&on_left_on,       &&on_write_on,    &&on_write_right_on, &&on_write_left_on,
+        &&on_right_if_on,   &&on_left_if_on,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -629,21 +642,28 @@ dispatch:
     case SlotKind::kWriteLeftIf: goto on_write_left_if;
     case SlotKind::kRightScan: goto on_right_scan;
     case SlotKind::kLeftScan: goto on_left_scan;
+    case SlotKind::kRightOn: goto on_right_on;
+    case SlotKind::kLeftOn: goto on_left_on;
+    case SlotKind::kWriteOn: goto on_write_on;
+    case SlotKind::kWriteRightOn: goto on_write_right_on;
+    case SlotKind::kWriteLeftOn: goto on_write_left_on;
+    case SlotKind::kRightIfOn: goto on_right_if_on;
+    case SlotKind::kLeftIfOn: goto on_left_if_on;
   }
   goto on_unknown;
 
   // clang-format off
 on_goto:           ORV_GO(r.Goto());
 on_if:             ORV_GO(r.If());
-on_right:          ORV_GO(r.Move(kRightward));
-on_left:           ORV_GO(r.Move(kLeftward));
+on_right:          ORV_GO(r.Move(kRightward, kLoaded));
+on_left:           ORV_GO(r.Move(kLeftward, kLoaded));
 on_halt:           ORV_GO(r.Halt());
-on_write:          ORV_GO(r.Write());
+on_write:          ORV_GO(r.Write(kLoaded));
 on_unknown:        ORV_GO(r.Unknown());
 on_end:            ORV_GO(r.End());
 on_if_chain:       ORV_GO(r.IfChain());
-on_write_right:    ORV_GO(r.WriteMove(kRightward));
-on_write_left:     ORV_GO(r.WriteMove(kLeftward));
+on_write_right:    ORV_GO(r.WriteMove(kRightward, kLoaded));
+on_write_left:     ORV_GO(r.WriteMove(kLeftward, kLoaded));
 on_right_if:       ORV_GO(r.MoveIf(kRightward));
 on_left_if:        ORV_GO(r.MoveIf(kLeftward));
 on_right_chain:    ORV_GO(r.MoveChain(kRightward));
@@ -652,6 +672,13 @@ on_write_right_if: ORV_GO(r.WriteMoveIf(kRightward));
 on_write_left_if:  ORV_GO(r.WriteMoveIf(kLeftward));
 on_right_scan:     ORV_GO(r.MoveScan(kRightward));
 on_left_scan:      ORV_GO(r.MoveScan(kLeftward));
+on_right_on:       ORV_GO(r.Move(kRightward, kCounted));
+on_left_on:        ORV_GO(r.Move(kLeftward, kCounted));
+on_write_on:       ORV_GO(r.Write(kCounted));
+on_write_right_on: ORV_GO(r.WriteMove(kRightward, kCounted));
+on_write_left_on:  ORV_GO(r.WriteMove(kLeftward, kCounted));
+on_right_if_on:    ORV_GO(r.MoveIf(kRightward, kCounted));
+on_left_if_on:     ORV_GO(r.MoveIf(kLeftward, kCounted));
 single:            ORV_GO(r.Alone());
 match:             ORV_GO(r.Match());
 save:              ORV_GO(r.Save());

@@ -141,6 +141,27 @@ class Translation {
     }
   }
 
+  // The last pass, so that no other sees these kinds: each slot whose successor is simply the
+  // slot after its own instructions says so by its kind.
+  void MarkFallThroughs() {
+    for (int i = 1; i <= count_; ++i) {
+      Slot& s = slots_[i];
+      int span = 0;
+      SlotKind on = s.kind;
+      switch (s.kind) {
+        case SlotKind::kRight: span = 1, on = SlotKind::kRightOn; break;
+        case SlotKind::kLeft: span = 1, on = SlotKind::kLeftOn; break;
+        case SlotKind::kWrite: span = 1, on = SlotKind::kWriteOn; break;
+        case SlotKind::kWriteRight: span = 2, on = SlotKind::kWriteRightOn; break;
+        case SlotKind::kWriteLeft: span = 2, on = SlotKind::kWriteLeftOn; break;
+        case SlotKind::kRightIf: span = 2, on = SlotKind::kRightIfOn; break;
+        case SlotKind::kLeftIf: span = 2, on = SlotKind::kLeftIfOn; break;
+        default: continue;
+      }
+      if (s.next == &slots_[i + span] && s.steps == span) s.kind = on;
+    }
+  }
+
   // A write whose next slot (through any gotos) is a move with its if: all of it in one slot, one
   // transition of a Turing machine.
   void FuseTransitions() {
@@ -215,6 +236,7 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
   t.FuseMoveIfs();
   t.FuseTransitions();
   t.FuseScans();
+  t.MarkFallThroughs();
 }
 
 }  // namespace orv

@@ -35,8 +35,18 @@ enum class SlotKind : uint8_t {
   kWriteLeftIf,
   kRightScan,  // a move and an if that jumps back to it: a sweep over the cells that hold the
   kLeftScan,   // if's symbol, as one search for the first that does not
+  // The same as kRight to kLeftIf, for a slot whose successor (the if's when it does not match)
+  // is the slot right after the instructions it takes, with no goto folded in: the handler
+  // reaches it by counting on from its own slot rather than by loading `next`.
+  kRightOn,
+  kLeftOn,
+  kWriteOn,
+  kWriteRightOn,
+  kWriteLeftOn,
+  kRightIfOn,
+  kLeftIfOn,
 };
-inline constexpr int kSlotKinds = 19;
+inline constexpr int kSlotKinds = 26;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
