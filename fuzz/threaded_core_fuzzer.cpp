@@ -81,13 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Without a budget only what ends: a program need not.
   constexpr uint64_t kBound = 20'000;
   std::vector<Watching> ways = {
-      {budget}, {budget, true}, {budget, false, true}, {budget, false, true, true}};
+      {budget},
+      {budget, true},
+      {budget, false, true},
+      {budget, false, true, true},
+      {budget, false, true, false, true},
+      {budget, false, true, true, true}};
   if (Reference(m, {kBound}).stop != CoreStop::kBudget) ways.push_back({});
   if (Reference(m, {kBound, true}).stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
     ThreadedProgram tp(*table, count, fusion);
     for (const Watching& w : ways) {
-      if (w.view && fusion == Fusion::kFull) continue;
+      if (w.view && !w.windowOnly && fusion == Fusion::kFull) continue;
       const Outcome want = Reference(m, w);
       const Outcome threaded = Fast<kDefaultDispatch>(tp, m, w);
       if (!(threaded == want)) Fail("threaded", threaded, want);

@@ -34,19 +34,24 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
   const Outcome free = Reference(m, bounded);
   const Outcome watchedFree = Reference(m, {bound, true});
   std::vector<Watching> ways = {
-      {budget}, {budget, true}, {budget, false, true}, {budget, false, true, true}};
+      {budget},
+      {budget, true},
+      {budget, false, true},
+      {budget, false, true, true},
+      {budget, false, true, false, true},
+      {budget, false, true, true, true}};
   if (free.stop != CoreStop::kBudget) ways.push_back({});
   if (watchedFree.stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
     ThreadedProgram tp(*table, count, fusion);
     for (const Watching& w : ways) {
-      if (w.view && fusion == Fusion::kFull) continue;
+      if (w.view && !w.windowOnly && fusion == Fusion::kFull) continue;
       const Outcome want = Reference(m, w);
       if (endings) ++(*endings)[static_cast<int>(want.stop)];
       const std::string what = name + ", fusion " + std::to_string(static_cast<int>(fusion)) +
                                (w.budget ? ", budget " + std::to_string(*w.budget) : "") +
                                (w.watch ? ", watching" : "") + (w.view ? ", on the screen" : "") +
-                               (w.small ? " (small)" : "");
+                               (w.small ? " (small)" : "") + (w.windowOnly ? " (window only)" : "");
       const Outcome threaded = Fast<kDefaultDispatch>(tp, m, w);
       EXPECT_EQ(threaded, want) << what;
       EXPECT_EQ(Fast<Dispatch::kSwitch>(tp, m, w), want) << what << ", switch";

@@ -69,8 +69,9 @@ struct CoreMode {
   bool budget = false;  // stop after CoreRun::budget steps
   bool watch = false;   // stop when the machine comes back to a state (CoreRun::watch)
   // Above 0: follow the listing page of this many instructions and the tape window of this many
-  // cells as a run on the screen moves them, one step at a time (needs a budget and a program
-  // translated without folded gotos).
+  // cells as a run on the screen moves them, one step at a time. The window needs a budget; the
+  // page needs the window too and a program translated without folded gotos. A run that cannot
+  // leave its page (the whole program is on it) follows the window alone, on any translation.
   int pageSlots = 0;
   int windowCells = 0;
 };
@@ -172,6 +173,7 @@ struct CoreRegisters {
   static constexpr bool kBudget = kMode.budget;
   static constexpr bool kWatch = kMode.watch;
   static constexpr bool kView = kMode.pageSlots > 0;
+  static constexpr bool kWindow = kMode.windowCells > 0;
   static constexpr std::size_t kPageSlots = static_cast<std::size_t>(kMode.pageSlots);
   static constexpr std::ptrdiff_t kWindowCells = kMode.windowCells;
 
@@ -198,10 +200,8 @@ struct CoreRegisters {
     run.pc = static_cast<int16_t>(slot - base);
     run.head = static_cast<int16_t>(cell - zero);
     run.steps = kBudget ? run.budget - left : steps;
-    if constexpr (kView) {
-      run.listTop = static_cast<int16_t>(page - base);
-      run.tapeLeft = static_cast<int16_t>(window - zero);
-    }
+    if constexpr (kView) run.listTop = static_cast<int16_t>(page - base);
+    if constexpr (kWindow) run.tapeLeft = static_cast<int16_t>(window - zero);
     if constexpr (kWatch) {
       watch->hash = hash;
       watch->savedPc = static_cast<int16_t>(savedSlot - base);
@@ -356,9 +356,9 @@ struct CoreRegisters {
     const uint64_t rounds = Equal(dir, slot->ifSymbol, most);
     if (rounds > 0) {
       cell += d * static_cast<std::ptrdiff_t>(rounds);
-      if constexpr (kView && d > 0) {
+      if constexpr (kWindow && d > 0) {
         if (cell - window >= kWindowCells) window = cell - (kWindowCells - 1);
-      } else if constexpr (kView) {
+      } else if constexpr (kWindow) {
         if (cell < window) window = cell;
       }
       const uint64_t k = per * rounds;
@@ -504,9 +504,9 @@ struct CoreRegisters {
   template <int d>
   [[gnu::always_inline]] void Step(Toward<d>) {
     cell += d;
-    if constexpr (kView && d > 0) {
+    if constexpr (kWindow && d > 0) {
       if (cell - window >= kWindowCells) ++window;
-    } else if constexpr (kView) {
+    } else if constexpr (kWindow) {
       if (cell < window) window = cell;
     }
   }
@@ -592,8 +592,10 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
   using threaded_core_detail::kLeftward;
   using threaded_core_detail::kLoaded;
   using threaded_core_detail::kRightward;
-  static_assert(kMode.pageSlots == 0 || (kMode.budget && kMode.windowCells > 0),
+  static_assert(kMode.windowCells == 0 || kMode.budget,
                 "a run that follows the screen goes in batches of a budget");
+  static_assert(kMode.pageSlots == 0 || kMode.windowCells > 0,
+                "a run that follows the page follows the window too");
   static_assert(kDispatch == Dispatch::kSwitch || ORV_COMPUTED_GOTO,
                 "this compiler has no jumps to label addresses");
   assert(run.pc >= 1 && run.pc <= program.count() + 1);
