@@ -158,6 +158,7 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
     return more;
   };
   const std::vector<Instruction> sweep = {kRight, If(' ', 1), kLeft, If(' ', 3), Goto(1)};
+  const std::vector<Instruction> seek = {kRight, If(' ', 4), Goto(1), kHalt};
   const struct {
     const char* name;
     Machine machine;
@@ -177,11 +178,20 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
       {"write before a scan", {{Write('1'), kRight, If('1', 2), kHalt}, block(501, 650, '1'), 500, 1}},
       {"sweep between two marks", {sweep, {{100, '|'}, {900, '|'}}, 500, 1}},
       {"sweep between the tape's ends", {sweep, {}, 500, 1}},
+      // The loop goes back by the if's other way: a search for the next cell that holds the
+      // symbol.
+      {"seek the next blank", {seek, block(501, 777, '1'), 500, 1}},
+      {"seek meets the tape's right end", {seek, block(501, 1000, '1'), 500, 1}},
+      {"seek to the left", {{kLeft, If('|', 4), Goto(1), kHalt}, {{120, '|'}}, 500, 1}},
+      {"seek meets the tape's left end", {{kLeft, If('|', 4), Goto(1), kHalt}, {}, 500, 1}},
+      {"seek over a control byte", {seek, block(501, 640, '\r'), 500, 1}},
   };
-  // The scans are made: the first slot of a sweep is one.
+  // The scans are made: the first slot of a sweep is one, and of a seek.
   ThreadedProgram swept(*TableOf(cases[11].machine), 5);
   ASSERT_EQ(swept.slots()[1].kind, SlotKind::kRightScan);
   ASSERT_EQ(swept.slots()[3].kind, SlotKind::kLeftScan);
+  ThreadedProgram sought(*TableOf(cases[13].machine), 4);
+  ASSERT_EQ(sought.slots()[1].kind, SlotKind::kRightSeek);
   for (const auto& c : cases) {
     for (const uint64_t budget : {0, 1, 2, 3, 63, 64, 65, 66, 67, 130, 131, 401, 402, 599, 600,
                                   601, 1001, 1999, 5000}) {

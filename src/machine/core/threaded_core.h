@@ -11,6 +11,8 @@
 //   folded goto         a goto taken along by whatever leads to it, at most kMaxFolds in a row
 //   scan                a move and an if that jumps back to it: the rounds over a block of the
 //                       if's symbol counted by a search for the block's end, eight cells at a time
+//   seek                a move and an if whose other way goes back to it: the same search for
+//                       the next cell that holds the symbol
 //
 // StepCore stays the definition of what a step does; this core takes the same steps, many at a
 // time, and the tests and a fuzzer hold it to StepCore.
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "machine/core/program.h"
 #include "machine/core/tape_hash.h"
@@ -336,13 +339,15 @@ struct CoreRegisters {
     return Advance(slot->next, kView ? 3 : slot->steps);
   }
 
-  // The move and its if, round after round while the cells ahead hold the if's symbol: the rounds
-  // that lead back to the move are counted by one search for the first cell that does not hold it,
+  // The move and its if, round after round while the loop goes back to the move: while the cells
+  // ahead hold the if's symbol when its match jumps back (`right; if s back`, a sweep over a block
+  // of s), while they do not when its other way goes back (`right; if s out; goto back`, a search
+  // for the next s). The rounds are counted by one search for the first cell that leaves the loop,
   // as many as the budget, the watch and the window allow; the last round, which leaves the loop
   // or meets the tape's edge, runs as any move and if do.
-  template <int d>
-  [[gnu::always_inline]] Then MoveScan(Toward<d> dir) {
-    const uint64_t per = kView ? 2 : slot->jumpSteps;
+  template <int d, bool kWhileEqual>
+  [[gnu::always_inline]] Then MoveScan(Toward<d> dir, std::bool_constant<kWhileEqual>) {
+    const uint64_t per = kView ? 2 : kWhileEqual ? slot->jumpSteps : slot->steps;
     uint64_t most = static_cast<uint64_t>(d > 0 ? last - cell : cell - first);
     // Whole rounds within the budget: the steps after them, if any, run alone.
     if constexpr (kBudget) most = std::min(most, left / per);
@@ -353,7 +358,7 @@ struct CoreRegisters {
       most = clear ? std::min(most, (power - period - kMaxSlotSteps) / per) : 0;
     }
     if (!OnPage(1)) most = 0;
-    const uint64_t rounds = Equal(dir, slot->ifSymbol, most);
+    const uint64_t rounds = Rounds<kWhileEqual>(dir, slot->ifSymbol, most);
     if (rounds > 0) {
       cell += d * static_cast<std::ptrdiff_t>(rounds);
       if constexpr (kWindow && d > 0) {
@@ -373,24 +378,31 @@ struct CoreRegisters {
   }
 
   // How many cells in a row from the head's neighbour on, in the direction of the move, hold
-  // `symbol`: at most `most`, which must not reach past the tape's edge.
-  template <int d>
-  [[gnu::always_inline]] uint64_t Equal(Toward<d>, uint8_t symbol, uint64_t most) const {
+  // `symbol` (kWhileEqual), or hold anything else: at most `most`, which must not reach past the
+  // tape's edge.
+  template <bool kWhileEqual, int d>
+  [[gnu::always_inline]] uint64_t Rounds(Toward<d>, uint8_t symbol, uint64_t most) const {
     uint64_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kHigh = 0x8080808080808080u;
       const uint64_t all = 0x0101010101010101u * symbol;
       for (; n + 8 <= most; n += 8) {
-        // Eight cells at once; the first that differs is the lowest byte that differs to the
-        // right, the highest to the left.
+        // Eight cells at once: the top bit of each byte of `equal` says whether that cell holds
+        // the symbol (exactly, with no carry between bytes). The first cell that leaves the loop
+        // is the lowest such byte to the right, the highest to the left.
         uint64_t word;
         std::memcpy(&word, d > 0 ? cell + 1 + n : cell - n - 8, sizeof word);
-        if (const uint64_t differ = word ^ all; differ != 0) {
-          return n + static_cast<uint64_t>(d > 0 ? std::countr_zero(differ)
-                                                  : std::countl_zero(differ)) / 8;
+        const uint64_t x = word ^ all;
+        const uint64_t equal = ~(((x & kLow7) + kLow7) | x) & kHigh;
+        if (const uint64_t leave = kWhileEqual ? equal ^ kHigh : equal; leave != 0) {
+          return n + static_cast<uint64_t>(d > 0 ? std::countr_zero(leave)
+                                                  : std::countl_zero(leave)) / 8;
         }
       }
     }
-    while (n < most && cell[d * static_cast<std::ptrdiff_t>(n + 1)] == symbol) ++n;
+    while (n < most && (cell[d * static_cast<std::ptrdiff_t>(n + 1)] == symbol) == kWhileEqual) {
+      ++n;
+    }
     return n;
   }
 
@@ -613,7 +625,7 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
         &&on_left_if,       &&on_right_chain, &&on_left_chain, &&on_write_right_if,
         &&on_write_left_if, &&on_right_scan,  &&on_left_scan,  &&on_right_on,
         &&on_left_on,       &&on_write_on,    &&on_write_right_on, &&on_write_left_on,
-        &&on_right_if_on,   &&on_left_if_on,
+        &&on_right_if_on,   &&on_left_if_on,  &&on_right_seek,  &&on_left_seek,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -651,6 +663,8 @@ dispatch:
     case SlotKind::kWriteLeftOn: goto on_write_left_on;
     case SlotKind::kRightIfOn: goto on_right_if_on;
     case SlotKind::kLeftIfOn: goto on_left_if_on;
+    case SlotKind::kRightSeek: goto on_right_seek;
+    case SlotKind::kLeftSeek: goto on_left_seek;
   }
   goto on_unknown;
 
@@ -672,8 +686,10 @@ on_right_chain:    ORV_GO(r.MoveChain(kRightward));
 on_left_chain:     ORV_GO(r.MoveChain(kLeftward));
 on_write_right_if: ORV_GO(r.WriteMoveIf(kRightward));
 on_write_left_if:  ORV_GO(r.WriteMoveIf(kLeftward));
-on_right_scan:     ORV_GO(r.MoveScan(kRightward));
-on_left_scan:      ORV_GO(r.MoveScan(kLeftward));
+on_right_scan:     ORV_GO(r.MoveScan(kRightward, std::true_type{}));
+on_left_scan:      ORV_GO(r.MoveScan(kLeftward, std::true_type{}));
+on_right_seek:     ORV_GO(r.MoveScan(kRightward, std::false_type{}));
+on_left_seek:      ORV_GO(r.MoveScan(kLeftward, std::false_type{}));
 on_right_on:       ORV_GO(r.Move(kRightward, kCounted));
 on_left_on:        ORV_GO(r.Move(kLeftward, kCounted));
 on_write_on:       ORV_GO(r.Write(kCounted));

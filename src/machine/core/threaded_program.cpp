@@ -132,12 +132,18 @@ class Translation {
   }
 
   // A move with its if whose match jumps straight back to the move: `right; if s back`, the
-  // commonest loop of all, which sweeps the head over a block of s.
+  // commonest loop of all, which sweeps the head over a block of s; or whose other way goes back
+  // to it through a folded goto: `back: right; if s out; goto back`, which seeks the next s.
   void FuseScans() {
     for (int i = 1; i < count_; ++i) {
       Slot& s = slots_[i];
-      if ((s.kind != SlotKind::kRightIf && s.kind != SlotKind::kLeftIf) || s.jump != &s) continue;
-      s.kind = s.kind == SlotKind::kRightIf ? SlotKind::kRightScan : SlotKind::kLeftScan;
+      const bool right = s.kind == SlotKind::kRightIf;
+      if (!right && s.kind != SlotKind::kLeftIf) continue;
+      if (s.jump == &s) {
+        s.kind = right ? SlotKind::kRightScan : SlotKind::kLeftScan;
+      } else if (s.next == &s) {
+        s.kind = right ? SlotKind::kRightSeek : SlotKind::kLeftSeek;
+      }
     }
   }
 

@@ -45,8 +45,10 @@ enum class SlotKind : uint8_t {
   kWriteLeftOn,
   kRightIfOn,
   kLeftIfOn,
+  kRightSeek,  // a move and an if whose other way goes back to the move (through a goto): a
+  kLeftSeek,   // search for the next cell that holds the if's symbol
 };
-inline constexpr int kSlotKinds = 26;
+inline constexpr int kSlotKinds = 28;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
