@@ -387,14 +387,16 @@ struct CoreRegisters {
       constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kHigh = 0x8080808080808080u;
       const uint64_t all = 0x0101010101010101u * symbol;
       for (; n + 8 <= most; n += 8) {
-        // Eight cells at once: the top bit of each byte of `equal` says whether that cell holds
-        // the symbol (exactly, with no carry between bytes). The first cell that leaves the loop
-        // is the lowest such byte to the right, the highest to the left.
+        // Eight cells at once. A sweep leaves at the first byte that differs from the symbol; a
+        // seek at the first that equals it, whose top bit the bit trick sets (exactly, with no
+        // carry from one byte to the next). The first cell that leaves the loop is the lowest such
+        // byte to the right, the highest to the left.
         uint64_t word;
         std::memcpy(&word, d > 0 ? cell + 1 + n : cell - n - 8, sizeof word);
         const uint64_t x = word ^ all;
-        const uint64_t equal = ~(((x & kLow7) + kLow7) | x) & kHigh;
-        if (const uint64_t leave = kWhileEqual ? equal ^ kHigh : equal; leave != 0) {
+        uint64_t leave = x;  // sweeping: any bit of a byte that differs
+        if constexpr (!kWhileEqual) leave = ~(((x & kLow7) + kLow7) | x) & kHigh;
+        if (leave != 0) {
           return n + static_cast<uint64_t>(d > 0 ? std::countr_zero(leave)
                                                   : std::countl_zero(leave)) / 8;
         }
