@@ -189,20 +189,20 @@ int main(int argc, char** argv) {
 
   std::printf("\nSummary (median of %d rounds, lowest..highest round)\n", rounds);
   auto line = [](const std::string& what, const Spread& s, const char* of, double goal) {
-    std::printf("  %-34s %6.3f  %6.3f..%-6.3f of %-14s goal >= %-4.1f %s\n", what.c_str(),
-                s.median, s.lo, s.hi, of, goal, Verdict(s.median >= goal));
+    std::printf("  %-34s %6.3f  %6.3f..%-6.3f of %-14s goal >= %-4.1f %s\n", what.c_str(), s.median,
+                s.lo, s.hi, of, goal, Verdict(s.median >= goal));
   };
   for (const auto& p : programs) {
-    line("tur run, " + p->name, RoundRatios(*Find(variants, p->name, "tur run"),
-                                            *Find(variants, p->name, "reference")),
+    line("tur run, " + p->name,
+         RoundRatios(*Find(variants, p->name, "tur run"), *Find(variants, p->name, "reference")),
          "the reference", p->goal);
   }
   const Variant& plain = *Find(variants, counter.name, "tur run");
   line("--max-steps", RoundRatios(*Find(variants, counter.name, "tur run --max-steps"), plain),
        "the plain run", 0.9);
   line("--detect-loops",
-       RoundRatios(*Find(variants, counter.name, "tur run --detect-loops"), plain),
-       "the plain run", 0.8);
+       RoundRatios(*Find(variants, counter.name, "tur run --detect-loops"), plain), "the plain run",
+       0.8);
   if (onScreen) {
     line("speed 4 on a pty", RoundRatios(*Find(variants, counter.name, "speed 4 on a pty"), plain),
          "tur run", 0.7);

@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
     ratios.push_back(plain.back() / recorded.back());
   }
   std::printf("run of %llu steps: %.0f ms plain, %.0f ms recorded (medians of %d rounds)\n",
-              static_cast<unsigned long long>(steps), Median(plain) * 1e3,
-              Median(recorded) * 1e3, rounds);
-  std::printf("recorded run vs plain:   %.3f median, %.3f..%.3f over the rounds\n",
-              Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              static_cast<unsigned long long>(steps), Median(plain) * 1e3, Median(recorded) * 1e3,
+              rounds);
+  std::printf("recorded run vs plain:   %.3f median, %.3f..%.3f over the rounds\n", Median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()),
               *std::max_element(ratios.begin(), ratios.end()));
 
   // Steps at random over the run, and the last few before its end, where the replay is longest.
@@ -113,12 +113,12 @@ int main(int argc, char** argv) {
   std::printf("a step of the run:       %.2f ms median, %.2f ms worst of %zu   goal <= 50   %s\n",
               Median(ms), *std::max_element(ms.begin(), ms.end()), ms.size(),
               *std::max_element(ms.begin(), ms.end()) <= 50 ? "meets" : "MISSES");
-  std::printf("memory:                  %zu checkpoints of %zu bytes, %.2f MB, %llu steps apart"
-              " (room for %zu) [%llu]\n",
-              history.checkpoints(), sizeof(MachineAt) + sizeof(uint64_t),
-              static_cast<double>(history.capacity() * (sizeof(MachineAt) + sizeof(uint64_t))) /
-                  1e6,
-              static_cast<unsigned long long>(history.spacing()), history.capacity(),
-              static_cast<unsigned long long>(check % 10));
+  std::printf(
+      "memory:                  %zu checkpoints of %zu bytes, %.2f MB, %llu steps apart"
+      " (room for %zu) [%llu]\n",
+      history.checkpoints(), sizeof(MachineAt) + sizeof(uint64_t),
+      static_cast<double>(history.capacity() * (sizeof(MachineAt) + sizeof(uint64_t))) / 1e6,
+      static_cast<unsigned long long>(history.spacing()), history.capacity(),
+      static_cast<unsigned long long>(check % 10));
   return 0;
 }

@@ -37,15 +37,19 @@ const Program kPrograms[] = {
      {{490, 'x'}}},
     // The four-state busy beaver: halts after 107 of its transitions.
     {"BusyBeaver",
-     {If('1', 5), Write('1'), kRight, Goto(7), kLeft, Goto(7), If('1', 11), Write('1'), kLeft,
-      Goto(1), Write(' '), kLeft, Goto(14), If('1', 18), Write('1'), kRight, kHalt, kLeft, Goto(20),
-      If('1', 24), Write('1'), kRight, Goto(20), Write(' '), kRight, Goto(1)},
+     {If('1', 5), Write('1'), kRight,     Goto(7),    kLeft,    Goto(7),     If('1', 11),
+      Write('1'), kLeft,      Goto(1),    Write(' '), kLeft,    Goto(14),    If('1', 18),
+      Write('1'), kRight,     kHalt,      kLeft,      Goto(20), If('1', 24), Write('1'),
+      kRight,     Goto(20),   Write(' '), kRight,     Goto(1)},
      kStartHead,
      {}},
     // Writes its way right until it runs off the tape's last cell.
     {"OffTheTape", {Write('#'), kRight, Goto(1)}, 900, {}},
     // Sweeps between two marks for ever.
-    {"Sweep", {kRight, If(' ', 1), kLeft, If(' ', 3), Goto(1)}, kStartHead, {{300, '|'}, {700, '|'}}},
+    {"Sweep",
+     {kRight, If(' ', 1), kLeft, If(' ', 3), Goto(1)},
+     kStartHead,
+     {{300, '|'}, {700, '|'}}},
     // Falls off its last instruction.
     {"PastTheEnd", {Write('a'), kRight, If(' ', 1)}, kStartHead, {{560, 'z'}}},
 };
@@ -105,7 +109,8 @@ struct Way {
 };
 
 // Roomy (no thinning), tight (thinned many times), and reports every step or in uneven batches.
-const Way kWays[] = {{"Roomy", 1024, 1}, {"Tight", 3, 1}, {"TightBatches", 4, 777}, {"Batches", 64, 4096}};
+const Way kWays[] = {
+    {"Roomy", 1024, 1}, {"Tight", 3, 1}, {"TightBatches", 4, 777}, {"Batches", 64, 4096}};
 
 class RunHistoryTest : public ::testing::TestWithParam<Program> {};
 
@@ -121,7 +126,8 @@ TEST_P(RunHistoryTest, AnyStepBackAndForthIsTheFreshRunToIt) {
     EXPECT_LE(h.checkpoints(), way.room) << way.name;
     std::mt19937 rng(5);
     std::vector<uint64_t> steps = {0, 1, last / 2, last - 1, last};
-    for (int i = 0; i < 30; ++i) steps.push_back(std::uniform_int_distribution<uint64_t>(0, last)(rng));
+    for (int i = 0; i < 30; ++i)
+      steps.push_back(std::uniform_int_distribution<uint64_t>(0, last)(rng));
     // Back one step at a time from somewhere in the middle, then forward again.
     const uint64_t mid = last / 3;
     for (uint64_t s = mid; s + 20 > mid && s > 0; --s) steps.push_back(s);

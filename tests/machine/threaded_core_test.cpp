@@ -33,13 +33,12 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
   const Watching bounded{bound};
   const Outcome free = Reference(m, bounded);
   const Outcome watchedFree = Reference(m, {bound, true});
-  std::vector<Watching> ways = {
-      {budget},
-      {budget, true},
-      {budget, false, true},
-      {budget, false, true, true},
-      {budget, false, true, false, true},
-      {budget, false, true, true, true}};
+  std::vector<Watching> ways = {{budget},
+                                {budget, true},
+                                {budget, false, true},
+                                {budget, false, true, true},
+                                {budget, false, true, false, true},
+                                {budget, false, true, true, true}};
   if (free.stop != CoreStop::kBudget) ways.push_back({});
   if (watchedFree.stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
@@ -166,7 +165,8 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
       {"scan meets the tape's right end", {{kRight, If(' ', 1), kHalt}, {}, 500, 1}},
       {"scan meets the tape's left end", {{kLeft, If(' ', 1), kHalt}, {}, 500, 1}},
       {"scan from the last cell", {{kRight, If(' ', 1), kHalt}, {}, 1000, 1}},
-      {"scan to the first cell that differs", {{kRight, If('1', 1), kHalt}, block(501, 800, '1'), 500, 1}},
+      {"scan to the first cell that differs",
+       {{kRight, If('1', 1), kHalt}, block(501, 800, '1'), 500, 1}},
       {"scan left to the first cell that differs",
        {{kLeft, If('1', 1), kHalt}, block(211, 499, '1'), 500, 1}},
       {"block shorter than a word", {{kRight, If('1', 1), kHalt}, block(501, 505, '1'), 500, 1}},
@@ -174,8 +174,10 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
        {{kRight, If('1', 1), kHalt}, block(501, 992, '1'), 500, 1}},
       {"scan over a control byte", {{kRight, If('\n', 1), kHalt}, block(501, 700, '\n'), 500, 1}},
       {"scan entered at its if", {{kRight, If('1', 1), kHalt}, block(500, 700, '1'), 500, 2}},
-      {"scan through a folded goto", {{kRight, If('1', 4), kHalt, Goto(1)}, block(501, 900, '1'), 500, 1}},
-      {"write before a scan", {{Write('1'), kRight, If('1', 2), kHalt}, block(501, 650, '1'), 500, 1}},
+      {"scan through a folded goto",
+       {{kRight, If('1', 4), kHalt, Goto(1)}, block(501, 900, '1'), 500, 1}},
+      {"write before a scan",
+       {{Write('1'), kRight, If('1', 2), kHalt}, block(501, 650, '1'), 500, 1}},
       {"sweep between two marks", {sweep, {{100, '|'}, {900, '|'}}, 500, 1}},
       {"sweep between the tape's ends", {sweep, {}, 500, 1}},
       // The loop goes back by the if's other way: a search for the next cell that holds the
@@ -193,8 +195,8 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
   ThreadedProgram sought(*TableOf(cases[13].machine), 4);
   ASSERT_EQ(sought.slots()[1].kind, SlotKind::kRightSeek);
   for (const auto& c : cases) {
-    for (const uint64_t budget : {0, 1, 2, 3, 63, 64, 65, 66, 67, 130, 131, 401, 402, 599, 600,
-                                  601, 1001, 1999, 5000}) {
+    for (const uint64_t budget :
+         {0, 1, 2, 3, 63, 64, 65, 66, 67, 130, 131, 401, 402, 599, 600, 601, 1001, 1999, 5000}) {
       ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
                    200'000);
       if (testing::Test::HasFailure()) return;

@@ -165,7 +165,8 @@ Outcome RunCore(ThreadedProgram& tp, const Machine& m, const Watching& w) {
 template <Dispatch kDispatch>
 Outcome Fast(ThreadedProgram& tp, const Machine& m, const Watching& w) {
   if (w.view && w.windowOnly) {
-    if (w.small) return RunCore<CoreMode{.budget = true, .windowCells = kSmallWindow}, kDispatch>(tp, m, w);
+    if (w.small)
+      return RunCore<CoreMode{.budget = true, .windowCells = kSmallWindow}, kDispatch>(tp, m, w);
     return RunCore<CoreMode{.budget = true, .windowCells = kWindow}, kDispatch>(tp, m, w);
   }
   if (w.view && w.small) {

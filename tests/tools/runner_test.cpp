@@ -399,14 +399,32 @@ INSTANTIATE_TEST_SUITE_P(
         // The halt is not run: the break comes before it.
         BreakCase{"BeforeAHalt", "write 1\nright\nhalt\n", {3, 1}, {}, RunEnd::kBreak, 2, 3, 501},
         BreakCase{"ReachedOnceThenHalts", "write 1\nhalt\n", {2, 2}, {}, RunEnd::kHalt, 2, 2, 500},
-        BreakCase{"NeverReached", "r: right\ngoto r\nhalt\n", {3, 1}, {}, RunEnd::kOffTape, 1001, 1,
+        BreakCase{"NeverReached",
+                  "r: right\ngoto r\nhalt\n",
+                  {3, 1},
+                  {},
+                  RunEnd::kOffTape,
+                  1001,
+                  1,
                   1000},
         // Inside what the core takes as one slot: the if of a write, a move and an if, and the
         // middle of a chain of ifs.
-        BreakCase{"TheIfOfATransition", "a: write 1\nright\nif ' ' a\nhalt\n", {3, 4}, {},
-                  RunEnd::kBreak, 11, 3, 504},
-        BreakCase{"InsideAChain", "a: right\nif x a\nif y a\nif ' ' a\nhalt\n", {3, 2}, {},
-                  RunEnd::kBreak, 6, 3, 502},
+        BreakCase{"TheIfOfATransition",
+                  "a: write 1\nright\nif ' ' a\nhalt\n",
+                  {3, 4},
+                  {},
+                  RunEnd::kBreak,
+                  11,
+                  3,
+                  504},
+        BreakCase{"InsideAChain",
+                  "a: right\nif x a\nif y a\nif ' ' a\nhalt\n",
+                  {3, 2},
+                  {},
+                  RunEnd::kBreak,
+                  6,
+                  3,
+                  502},
         // A limit reached by the very step that reaches the break gives way to it.
         BreakCase{"OnTheLimitsStep", "a: right\ngoto a\n", {2, 2}, 3, RunEnd::kBreak, 3, 2, 502},
         BreakCase{"LimitFirst", "a: right\ngoto a\n", {2, 2}, 2, RunEnd::kStepLimit, 2, 1, 501}),
@@ -418,14 +436,13 @@ TEST(RunnerTest, ABreakStopsEveryFormOfRunAtTheSameStep) {
   std::mt19937 rng(31);
   for (int round = 0; round < 600 && !testing::Test::HasFailure(); ++round) {
     const LoadedProgram l = Generated(rng);
-    const BreakPoint at{
-        static_cast<int16_t>(std::uniform_int_distribution<int>(1, l.count)(rng)),
-        static_cast<uint64_t>(std::uniform_int_distribution<int>(1, 40)(rng))};
+    const BreakPoint at{static_cast<int16_t>(std::uniform_int_distribution<int>(1, l.count)(rng)),
+                        static_cast<uint64_t>(std::uniform_int_distribution<int>(1, 40)(rng))};
     const uint64_t limit = 3000;
     MachineRun want;
     const RunResult expected = SteppedToBreak(l, want, at, limit);
-    const std::string what = "round " + std::to_string(round) + ", break " +
-                             std::to_string(at.pc) + ":" + std::to_string(at.times);
+    const std::string what = "round " + std::to_string(round) + ", break " + std::to_string(at.pc) +
+                             ":" + std::to_string(at.times);
 
     MachineRun fast;
     const RunResult r = RunMachine(l.program, l.count, fast, Breaking(at.pc, at.times, limit));
@@ -448,8 +465,8 @@ TEST(RunnerTest, ABreakStopsEveryFormOfRunAtTheSameStep) {
 
     if (expected.end != RunEnd::kStepLimit) {
       MachineRun unbounded;
-      ExpectSameRun(RunMachine(l.program, l.count, unbounded, Breaking(at.pc, at.times)),
-                    unbounded, expected, want, what + ", no limit");
+      ExpectSameRun(RunMachine(l.program, l.count, unbounded, Breaking(at.pc, at.times)), unbounded,
+                    expected, want, what + ", no limit");
     }
   }
 }

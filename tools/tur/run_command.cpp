@@ -60,8 +60,8 @@ std::optional<int> ReadRunArgs(const Arguments& args, RunArgs& ra, Reporter& rep
       // N, or N:K for the K-th time.
       const std::size_t colon = value.find(':');
       const auto pc = WholeNumber(value.substr(0, colon));
-      const auto times =
-          colon == std::string::npos ? std::optional<uint64_t>(1) : WholeNumber(value.substr(colon + 1));
+      const auto times = colon == std::string::npos ? std::optional<uint64_t>(1)
+                                                    : WholeNumber(value.substr(colon + 1));
       if (!pc || *pc < 1 || *pc > ProgramCapacity || !times || *times < 1) {
         return report.Usage("run", "--break needs an instruction from 1 to " +
                                        std::to_string(ProgramCapacity) +
@@ -255,9 +255,10 @@ int Run(const Arguments& args, Context& context) {
   return run.result.end == RunEnd::kLoop ? kExitNeverHalts : kExitNotHalted;
 }
 
-constexpr OptionSpec kOptions[] = {
-    {"--tape", true},          {"--at", true},      {"--max-steps", true}, {"--break", true},
-    {"--trace", false},        {"--detect-loops", false}, {"--picture", true}, {"--rows", true}};
+constexpr OptionSpec kOptions[] = {{"--tape", true},      {"--at", true},
+                                   {"--max-steps", true}, {"--break", true},
+                                   {"--trace", false},    {"--detect-loops", false},
+                                   {"--picture", true},   {"--rows", true}};
 
 }  // namespace
 

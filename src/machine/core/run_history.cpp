@@ -63,7 +63,8 @@ MachineAt RunHistory::At(uint64_t step) {
   run.head = at.head;
   run.budget = step - from.step;
   // The run went on past `step`, so the replay cannot stop before it.
-  [[maybe_unused]] const CoreStop stop = RunThreaded<CoreMode{.budget = true}>(*threaded_, at.tape, run);
+  [[maybe_unused]] const CoreStop stop =
+      RunThreaded<CoreMode{.budget = true}>(*threaded_, at.tape, run);
   assert(stop == CoreStop::kBudget && run.steps == step - from.step);
   at.pc = run.pc;
   at.head = run.head;

@@ -397,8 +397,8 @@ struct CoreRegisters {
         uint64_t leave = x;  // sweeping: any bit of a byte that differs
         if constexpr (!kWhileEqual) leave = ~(((x & kLow7) + kLow7) | x) & kHigh;
         if (leave != 0) {
-          return n + static_cast<uint64_t>(d > 0 ? std::countr_zero(leave)
-                                                  : std::countl_zero(leave)) / 8;
+          const int before = d > 0 ? std::countr_zero(leave) : std::countl_zero(leave);
+          return n + static_cast<uint64_t>(before / 8);
         }
       }
     }
@@ -621,13 +621,13 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
   if constexpr (kDispatch == Dispatch::kThreaded) {
     // In the order of SlotKind.
     static void* const kHandlers[] = {
-        &&on_goto,          &&on_if,          &&on_right,      &&on_left,
-        &&on_halt,          &&on_write,       &&on_unknown,    &&on_end,
-        &&on_if_chain,      &&on_write_right, &&on_write_left, &&on_right_if,
-        &&on_left_if,       &&on_right_chain, &&on_left_chain, &&on_write_right_if,
-        &&on_write_left_if, &&on_right_scan,  &&on_left_scan,  &&on_right_on,
+        &&on_goto,          &&on_if,          &&on_right,          &&on_left,
+        &&on_halt,          &&on_write,       &&on_unknown,        &&on_end,
+        &&on_if_chain,      &&on_write_right, &&on_write_left,     &&on_right_if,
+        &&on_left_if,       &&on_right_chain, &&on_left_chain,     &&on_write_right_if,
+        &&on_write_left_if, &&on_right_scan,  &&on_left_scan,      &&on_right_on,
         &&on_left_on,       &&on_write_on,    &&on_write_right_on, &&on_write_left_on,
-        &&on_right_if_on,   &&on_left_if_on,  &&on_right_seek,  &&on_left_seek,
+        &&on_right_if_on,   &&on_left_if_on,  &&on_right_seek,     &&on_left_seek,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
