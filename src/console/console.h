@@ -71,6 +71,8 @@ class Console {
   // The keyboard as the console reads it: an extended key comes as two reads, 0 and then its scan
   // code, and a key counts as waiting between the two.
   bool KeyPressed() { return pendingScan_ || device_.KeyWaiting(); }
+  // The next ReadKey gives the second half of an extended key, its scan code.
+  bool ScanPending() const { return pendingScan_; }
   uint8_t ReadKey();
   // The next key whole, for readers that take extended keys in one piece.
   KeyEvent ReadKeyEvent();
@@ -78,6 +80,7 @@ class Console {
   void Sound(int hz) { device_.Sound(hz); }
   void NoSound() { device_.NoSound(); }
   void Delay(int ms) { device_.Delay(ms); }
+  bool Suspend() { return device_.Suspend(); }
 
   struct Window {
     int x1, y1, x2, y2;

@@ -64,6 +64,11 @@ class Device {
 
   // Ends the process with `code` after giving the terminal back.
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // Ctrl-Z where no reader takes the key: the terminal is given back and the program stops until
+  // the shell's fg, as other full-screen programs do. False where nothing can stop the program
+  // (the key then counts as any other the reader does not take).
+  virtual bool Suspend() { return false; }
 };
 
 }  // namespace orv

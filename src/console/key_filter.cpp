@@ -1,5 +1,7 @@
 #include "console/key_filter.h"
 
+#include "console/pc_keys.h"
+
 namespace orv {
 
 void Beep(Console& con) {
@@ -17,7 +19,9 @@ uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo) {
       extendedKey = true;
     }
     if (!accept.Has(c)) {
-      Beep(con);
+      // Ctrl-Z means something only to a reader that takes it; elsewhere it suspends, where the
+      // device can.
+      if (extendedKey || c != key::Ctrl('Z') || !con.Suspend()) Beep(con);
       continue;
     }
     if (echo && !extendedKey && c >= 32) con.Write(c);

@@ -8,8 +8,10 @@
 #include "console/key_filter.h"
 #include "console/menu.h"
 #include "console/screen.h"
+#include "editor/listing.h"
 #include "files/file_menu.h"
 #include "files/file_prompts.h"
+#include "text/cp437.h"
 
 namespace orv {
 
@@ -130,6 +132,51 @@ void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu
   m.checked = false;
   m.cursor = 1;
   if (mode == LoadMode::kLoad) m.saved = true;
+}
+
+void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argument,
+                         bool fromSource, std::optional<LoadOutcome> refused) {
+  const std::size_t slash = argument.rfind('/');
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view{} : argument.substr(0, slash + 1);
+  std::string_view name = argument.substr(folder.size());
+  const std::string_view extension = fromSource ? ".txt" : ".tur";
+  if (name.size() > extension.size() && name.ends_with(extension)) {
+    name.remove_suffix(extension.size());
+  }
+  const std::string pathName = Utf8ToCp437(folder);
+  const std::string fileName = Utf8ToCp437(name);
+  // A name the code page cannot spell would open another file than the one asked for; the path
+  // and the name then stay as they were.
+  const bool spelled = Cp437ToUtf8(pathName) == folder && Cp437ToUtf8(fileName) == name;
+  if (spelled) {
+    m.pathName = pathName;
+    m.fileName = fileName;
+  }
+
+  // A failed load starts as the program does without one, its alphabet too.
+  const CharSet alphabet = m.alphabet;
+  ProgramTable workCopy = m.program;
+  int16_t newCount = 0;
+  LoadOutcome outcome = LoadOutcome::kNoSuchFile;
+  if (refused) {
+    outcome = *refused;
+  } else if (spelled) {
+    outcome = ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), LoadMode::kLoad, 0,
+                              workCopy, m.alphabet, newCount);
+  }
+  if (outcome != LoadOutcome::kLoaded) {
+    m.alphabet = alphabet;
+    ShowLoadFailure(m, outcome);
+    return;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  // A source assembled in memory has no program file yet: leaving asks to save it as one.
+  m.saved = !fromSource;
+  DrawListing(m);
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 // first that the commands which discard work put.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "files/store/file_system.h"
@@ -24,5 +25,14 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
 // file's instructions behind the program's. A file that is missing, too big or damaged leaves the
 // program as it was. Sets `closeMenu` whenever the file could be opened.
 void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu);
+
+// The program named on the command line (`argument`, as the platform spells it), loaded as
+// "Cargar" loads it: the folder it names becomes the path, its name without ".tur" (or ".txt", for
+// a text source) the file name, and `fs` gives the records of path + name + ".tur". `refused`: a
+// load that has failed already (a text source that does not assemble); its message shows instead.
+// A failed load shows the loader's message and leaves the program empty; a program that loaded is
+// drawn in the listing, as the file menu leaves it after "Cargar".
+void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argument,
+                         bool fromSource, std::optional<LoadOutcome> refused = std::nullopt);
 
 }  // namespace orv

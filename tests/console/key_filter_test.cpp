@@ -24,6 +24,18 @@ TEST(ReadKeyInTest, KeysOutsideTheSetBeepAndAreSkipped) {
   EXPECT_FALSE(r.dev.soundOn());
 }
 
+// Ctrl-Z means something only to a reader that takes it: elsewhere it suspends the program, with
+// no beep, and the reader waits on. An extended key of the same code is no Ctrl-Z.
+TEST(ReadKeyInTest, CtrlZSuspendsWhereTheSetLacksIt) {
+  KeyRig r;
+  r.dev.Key(key::Ctrl('Z')).Ext(26).Key(key::kEnter).Key(key::Ctrl('Z'));
+  EXPECT_EQ(ReadKeyIn(r.con, {key::kEnter}, r.ext, false), key::kEnter);
+  EXPECT_EQ(r.dev.suspends(), 1);
+  EXPECT_EQ(r.dev.beeps(), 1) << "the extended key beeps";
+  EXPECT_EQ(ReadKeyIn(r.con, {key::Ctrl('Z')}, r.ext, false), key::Ctrl('Z'));
+  EXPECT_EQ(r.dev.suspends(), 1) << "a reader that takes it gets it";
+}
+
 TEST(ReadKeyInTest, OneSetServesPlainAndExtendedKeys) {
   KeyRig r;
   r.dev.Ext(scan::kUp).Key('H').Ext(60 /* F2 */).Key('M');

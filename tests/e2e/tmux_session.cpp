@@ -232,9 +232,11 @@ TmuxSession::TmuxSession(SessionOptions options) : options_(std::move(options)) 
                                    "-x",          std::to_string(options_.cols),
                                    "-y",          std::to_string(options_.rows),
                                    "-c",          dir_,
-                                   "env",         "TERM=" + options_.term,
-                                   "sh",          "-c",
-                                   script,        options_.program};
+                                   "env",         "TERM=" + options_.term};
+  args.insert(args.end(), options_.env.begin(), options_.env.end());
+  for (const std::string& a : {std::string("sh"), std::string("-c"), script, options_.program}) {
+    args.push_back(a);
+  }
   for (const std::string& a : options_.args) args.push_back(a);
   // Everything in one command list, so the options hold before the program can end.
   for (const char* more : {";", "set-option", "-g", "remain-on-exit", "on", ";", "set-option", "-s",

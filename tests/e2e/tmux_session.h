@@ -45,6 +45,7 @@ struct SessionOptions {
   std::vector<std::string> args;       // arguments for the program
   std::string program;                 // empty: the orvelta binary of this build
   std::string workDir;                 // empty: a fresh temporary folder, removed afterwards
+  std::vector<std::string> env;        // more of the environment, "NAME=VALUE"
 };
 
 class TmuxSession {

@@ -42,6 +42,7 @@ struct TerminalDevice::Impl {
   SCREEN* sp = nullptr;
   bool open = false;
   ColorMode colorMode = ColorMode::kNone;
+  bool utf8 = true;  // the locale shows every glyph as UTF-8
   TerminalPainter painter;
   TerminalInput input;
   bool soundOn = false;
@@ -88,7 +89,7 @@ bool TerminalDevice::Impl::Start(std::string& error) {
   colorMode = terminal_setup::StartColors();
   input.Start(fileno(in));
   if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString());
-  painter.Start(colorMode, terminal_setup::CanHideCursor());
+  painter.Start(colorMode, terminal_setup::CanHideCursor(), utf8);
   return true;
 }
 
@@ -107,12 +108,11 @@ void TerminalDevice::Impl::Stop() {
   in = out = nullptr;
 }
 
-// The terminal went away without the hang-up signal (ignored, as under nohup): the program's
-// last words are due all the same.
+// The terminal went away, and its hang-up signal is ignored (as under nohup) or still on its way:
+// the program's last words are due all the same, said once, whichever of the two comes first.
 void TerminalDevice::Impl::LostTerminal() {
-  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, true);
+  if (options.guardProcess) terminal_guard::EndForLostTerminal();
   Stop();
-  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, false);
   std::_Exit(1);
 }
 
@@ -127,9 +127,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& options,
                                                      std::string& error) {
-  if (!terminal_setup::SetUpLocale(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
+  impl->utf8 = terminal_setup::SetUpLocale();
   if (!impl->Start(error)) {
     impl->Stop();
     if (impl->ownFiles) {
@@ -205,5 +205,9 @@ void TerminalDevice::Exit(int code) {
 ColorMode TerminalDevice::colorMode() const { return impl_->colorMode; }
 
 void TerminalDevice::Restore() { impl_->Stop(); }
+
+// As the terminal's own Ctrl-Z would, to the whole job: curses gives the terminal back before the
+// stop and draws the screen again after fg.
+bool TerminalDevice::Suspend() { return impl_->open && kill(0, SIGTSTP) == 0; }
 
 }  // namespace orv

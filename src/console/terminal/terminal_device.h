@@ -41,6 +41,7 @@ class TerminalDevice final : public BufferedDevice {
   void NoSound() override;
   int VideoMode() override;
   [[noreturn]] void Exit(int code) override;
+  bool Suspend() override;
 
   ColorMode colorMode() const;
   // Gives the terminal back now: cursor shown, keypad and alternate screen left, the modes it had

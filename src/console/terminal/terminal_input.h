@@ -1,7 +1,9 @@
 // Reading the terminal: curses taught the key map's sequences, and everything there is to read
-// taken at once, the function keys curses recognised already turned into PC keys.
+// taken at once, the function keys curses recognised already turned into PC keys and the text
+// decoded from UTF-8, a byte that is none a character no reader takes.
 #pragma once
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -30,8 +32,12 @@ class TerminalInput {
 
  private:
   KeyEvent KeyOf(int code) const;
+  // The text read so far as characters onto the burst; with `keepUnfinished`, a character still
+  // missing its last bytes stays for the next read.
+  void DecodeText(Burst& burst, bool keepUnfinished);
 
   int fd_ = -1;
+  std::string text_;                             // bytes of text read and not decoded yet
   std::unordered_map<int, KeyEvent> keyOfCode_;  // the key map's sequences by curses' code
 };
 

@@ -192,6 +192,29 @@ TYPED_TEST(DeviceRulesTest, KeysTypedWhileTheProgramIsBusyJoinTheBufferOnlyAsFar
   EXPECT_EQ(this->con.ReadKey(), 'y');
 }
 
+// A run at full speed only polls between its steps; a paste meanwhile leaves no more than the
+// buffer's 15 keys waiting, so the Esc typed after it is read behind them, not behind the paste.
+TYPED_TEST(DeviceRulesTest, APasteWhileTheProgramOnlyPollsLeavesFifteenKeys) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto pollUntilAKey = [&] {
+    while (!this->con.KeyPressed() && std::chrono::steady_clock::now() < until) {
+      this->rig.Elapse(1);
+    }
+  };
+  ASSERT_FALSE(this->con.KeyPressed());
+  const int beeps = this->rig.ShortBeeps();
+  this->rig.Type(std::string(1000, 'x'));
+  pollUntilAKey();
+  EXPECT_EQ(this->rig.ShortBeeps(), beeps + 1) << "one short beep for the keys lost";
+  this->rig.Type("y");
+  for (int i = 0; i < 15; ++i) {
+    pollUntilAKey();
+    ASSERT_EQ(this->con.ReadKey(), 'x') << i;
+  }
+  pollUntilAKey();
+  EXPECT_EQ(this->con.ReadKey(), 'y');
+}
+
 TYPED_TEST(DeviceRulesTest, ThePageIsShownBeforeEveryWait) {
   WriteAt(this->con, 1, 1, "before a read");
   this->rig.Type("k");
