@@ -1,6 +1,7 @@
 #include "simulation/batched_run.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "editor/listing.h"
@@ -94,6 +95,7 @@ void BatchedRun::RunBatch(MachineState& m) {
   run.budget = static_cast<uint64_t>(steps_);
   run.listTop = m.listTop;
   run.tapeLeft = m.tapeLeft;
+  assert(!onePage_ || m.listTop == 1);  // the run starts on the first page and never leaves it
   const CoreStop stop = onePage_ ? RunThreaded<kOnOnePage>(*program_, m.tape, run)
                                  : RunThreaded<kOnScreen>(*program_, m.tape, run);
   m.pc = run.pc;
