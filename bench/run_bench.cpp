@@ -48,6 +48,17 @@ uint64_t Reference(const BenchProgram& p, uint64_t budget) {
   return run.steps;
 }
 
+uint64_t SecondReference(const BenchProgram& p, uint64_t budget) {
+  auto tape = std::make_unique<Tape>(p.StartTape());
+  ReferenceRun run;
+  if (budget > 0) {
+    RunSecondReference<true>(p.program, p.count, *tape, run, budget);
+  } else {
+    RunSecondReference<false>(p.program, p.count, *tape, run);
+  }
+  return run.steps;
+}
+
 // StepCore in the plainest loop that stops where the run loop stops.
 uint64_t BareStepCore(const BenchProgram& p, uint64_t budget) {
   auto tape = std::make_unique<Tape>(p.StartTape());
@@ -137,6 +148,8 @@ int main(int argc, char** argv) {
     const uint64_t budget = p->budget;
     const uint64_t steps = Reference(*p, budget);
     variants.push_back({p->name, "reference", [=] { return Reference(*p, budget); }, steps, {}});
+    variants.push_back(
+        {p->name, "second reference", [=] { return SecondReference(*p, budget); }, steps, {}});
     variants.push_back(
         {p->name, "StepCore loop", [=] { return BareStepCore(*p, budget); }, steps, {}});
     variants.push_back(
