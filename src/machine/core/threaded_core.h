@@ -347,6 +347,9 @@ struct CoreRegisters {
   // or meets the tape's edge, runs as any move and if do.
   template <int d, bool kWhileEqual>
   [[gnu::always_inline]] Then MoveScan(Toward<d> dir, std::bool_constant<kWhileEqual>) {
+    // Most loops leave at once (a counter's search for the blank after its last digit): the
+    // neighbour says so before any search.
+    if (cell == Edge(dir) || (cell[d] == slot->ifSymbol) != kWhileEqual) return MoveIf(dir);
     const uint64_t per = kView ? 2 : kWhileEqual ? slot->jumpSteps : slot->steps;
     uint64_t most = static_cast<uint64_t>(d > 0 ? last - cell : cell - first);
     // Whole rounds within the budget: the steps after them, if any, run alone.
