@@ -8,7 +8,7 @@ set(orv_site ${CMAKE_BINARY_DIR}/site)
 set(orv_web_js ${PROJECT_SOURCE_DIR}/src/console/web/web_device.js)
 
 add_executable(orvelta_web ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
-target_link_libraries(orvelta_web PRIVATE orv_shell orv_web)
+target_link_libraries(orvelta_web PRIVATE orv_shell orv_web orv_grading)
 set_target_properties(orvelta_web PROPERTIES OUTPUT_NAME orvelta SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${orv_site} LINK_DEPENDS ${orv_web_js})
 
@@ -19,6 +19,22 @@ foreach(example IN LISTS orv_web_examples)
   get_filename_component(name ${example} NAME)
   list(APPEND orv_embed "SHELL:--embed-file ${example}@/home/web_user/examples/${name}")
 endforeach()
+
+# The exercises, statements and cases, where the package installs them, for the page's panel.
+file(GLOB orv_web_exercises CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/exercises/*.statement
+     ${PROJECT_SOURCE_DIR}/exercises/*.cases)
+foreach(exercise IN LISTS orv_web_exercises)
+  get_filename_component(name ${exercise} NAME)
+  list(APPEND orv_embed "SHELL:--embed-file ${exercise}@/usr/share/orvelta/exercises/${name}")
+endforeach()
+
+# What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for
+# uploads), whether the program has unsaved changes (before the page is closed), what a link
+# carries, and the exercises' Check.
+set(orv_web_exports "['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs',\
+'_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer','_orv_web_link_records',\
+'_orv_web_link_length','_orv_web_link_tape','_orv_web_link_head','_orv_web_link_name',\
+'_orv_web_check','_malloc','_free']")
 
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
 # tens of kilobytes; the stack and the heap get room to spare.
@@ -33,13 +49,14 @@ target_link_options(orvelta_web PRIVATE
   -sINITIAL_MEMORY=4194304
   -sTOTAL_STACK=524288
   -sALLOW_MEMORY_GROWTH=0
-  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs']"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:-sEXPORTED_FUNCTIONS=${orv_web_exports}"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
   ${orv_embed})
 
 # The page itself: its HTML, script and style, copied beside the program.
 file(GLOB orv_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.html
-     ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.css)
+     ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.css
+     ${PROJECT_SOURCE_DIR}/web/*.svg)
 foreach(file IN LISTS orv_page_files)
   get_filename_component(name ${file} NAME)
   configure_file(${file} ${orv_site}/${name} COPYONLY)

@@ -30,9 +30,16 @@ void BufferedDevice::KeepBuffered() {
   keysLost_ = false;
 }
 
+void BufferedDevice::TakePointerEvents() {
+  while (!keys_.Empty() && keys_.Front().pointer != Pointer::kNone) {
+    const KeyEvent event = keys_.Pop();
+    if (pointer_ != nullptr) keys_.PushFront(pointer_->KeysFor(event));
+  }
+}
+
 KeyEvent BufferedDevice::ReadKey() {
   pollsUntilClock_ = 0;
-  while (keys_.Empty()) {
+  for (TakePointerEvents(); keys_.Empty(); TakePointerEvents()) {
     Show();
     // The program waits for keys as long as the device does, however it leaves the wait.
     struct Waiting {
@@ -49,10 +56,14 @@ KeyEvent BufferedDevice::ReadKey() {
 // Called once per step of a run: most calls are answered without a look at the input, and most of
 // those without even a clock read.
 bool BufferedDevice::KeyWaiting() {
-  if (!keys_.Empty()) return true;
+  if (!keys_.Empty()) {
+    TakePointerEvents();  // a click stops no run
+    if (!keys_.Empty()) return true;
+  }
   if (--pollsUntilClock_ > 0) return false;
   pollsUntilClock_ = pacing_.pollsPerClockRead;
   LookIfDue();
+  TakePointerEvents();
   return !keys_.Empty();
 }
 

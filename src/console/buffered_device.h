@@ -26,6 +26,7 @@ class BufferedDevice : public Device {
  public:
   KeyEvent ReadKey() override;
   bool KeyWaiting() override;
+  void SetPointerReader(const PointerReader* reader) override { pointer_ = reader; }
   void Delay(int ms) override;
   void Present() override;
 
@@ -66,9 +67,12 @@ class BufferedDevice : public Device {
   void Show();
   void Look(int64_t now);
   void KeepBuffered();
+  // The mouse's events at the front of the buffer become the keys they stand for, or go.
+  void TakePointerEvents();
 
   const Pacing pacing_;
   KeyQueue keys_;
+  const PointerReader* pointer_ = nullptr;
   int pollsUntilClock_ = 0;  // the next poll reads the clock when this runs out
   int64_t lastLook_ = 0;
   int64_t lastPaint_ = 0;

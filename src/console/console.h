@@ -73,9 +73,11 @@ class Console {
   bool KeyPressed() { return pendingScan_ || device_.KeyWaiting(); }
   // The next ReadKey gives the second half of an extended key, its scan code.
   bool ScanPending() const { return pendingScan_; }
-  uint8_t ReadKey();
+  // `pointer` says what a click or a wheel notch means to this read (console/pointer.h); without
+  // one they are dropped.
+  uint8_t ReadKey(const PointerReader* pointer = nullptr);
   // The next key whole, for readers that take extended keys in one piece.
-  KeyEvent ReadKeyEvent();
+  KeyEvent ReadKeyEvent(const PointerReader* pointer = nullptr);
 
   void Sound(int hz) { device_.Sound(hz); }
   void NoSound() { device_.NoSound(); }
@@ -88,6 +90,7 @@ class Console {
   Window window() const { return {winX1_, winY1_, winX2_, winY2_}; }
 
  private:
+  KeyEvent ReadDeviceKey(const PointerReader* pointer);
   // A control byte, or a glyph in the window's last column.
   void WriteAndWrap(uint8_t ch);
   void LineFeed();

@@ -112,6 +112,8 @@ void WriteSpaces(Console& con, int n) {
 
 }  // namespace
 
+bool FieldTypes(uint8_t ch) { return ActionOfKey(Plain(ch)) == kType; }
+
 void EditField(Console& con, std::string& text, int16_t maxLen, bool& escaped) {
   const int x0 = con.WhereX();
   const int y0 = con.WhereY();

@@ -10,10 +10,11 @@ void Beep(Console& con) {
   con.NoSound();
 }
 
-uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo) {
+uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo,
+                  const PointerReader* pointer) {
   for (;;) {
     extendedKey = false;
-    uint8_t c = con.ReadKey();
+    uint8_t c = con.ReadKey(pointer);
     if (c == 0 && con.KeyPressed()) {
       c = con.ReadKey();
       extendedKey = true;

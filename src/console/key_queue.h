@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 #include "console/pc_keys.h"
 
@@ -31,6 +32,11 @@ class KeyQueue {
   }
   // Whether the program is waiting for a key now, so takes a burst whole.
   void SetWaiting(bool waiting) { waiting_ = waiting; }
+  // Keys that stand for an event taken from the front, in its place and in order.
+  void PushFront(const std::vector<KeyEvent>& keys) {
+    keys_.insert(keys_.begin(), keys.begin(), keys.end());
+  }
+  const KeyEvent& Front() const { return keys_.front(); }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
   // Takes the oldest key out. Only when there is one.

@@ -95,10 +95,13 @@ void ListDirectory(MachineState& m, FileSystem& fs, std::string mask) {
     row = 0;
     if (++column < kColumnsPerPage) continue;
     column = 0;
-    if (ReadKeyIn(m.con, kPageKeys, m.extendedKey, false) == key::kEsc) return;
+    // A click is Enter: the next page of names.
+    if (ReadKeyIn(m.con, kPageKeys, m.extendedKey, false, &ClickIsEnter()) == key::kEsc) return;
     ClearDirectoryBox(m);
   }
-  if (row != 0 || column != 0) (void)ReadKeyIn(m.con, kPageKeys, m.extendedKey, false);
+  if (row != 0 || column != 0) {
+    (void)ReadKeyIn(m.con, kPageKeys, m.extendedKey, false, &ClickIsEnter());
+  }
 }
 
 }  // namespace orv

@@ -1,7 +1,9 @@
 #include "files/save_load.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/box.h"
 #include "console/dialog_box.h"
@@ -11,6 +13,7 @@
 #include "editor/listing.h"
 #include "files/file_menu.h"
 #include "files/file_prompts.h"
+#include "machine/tape_view.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -27,8 +30,19 @@ constexpr Box kQuestionBox = {20, 5, 34};
 constexpr std::array<std::string_view, 1> kQuestionRows = {"Salvar archivo           ? (s/n)"};
 constexpr int16_t kQuestionRow = kQuestionBox.top + 1;
 constexpr int16_t kQuestionWordColumn = 38;
-constexpr int16_t kQuestionAnswerColumn = 51;  // under the n of "(s/n)"
+constexpr int16_t kQuestionAnswerColumn = 51;   // under the n of "(s/n)"
+constexpr int16_t kQuestionChoicesColumn = 48;  // its "("
+static_assert(kQuestionBox.left + 1 + kQuestionRows[0].find("(s/n)") == kQuestionChoicesColumn &&
+              kQuestionChoicesColumn + 3 == kQuestionAnswerColumn);
 constexpr KeySet kQuestionKeys = KeySet{key::kEsc} | KeySet::Of("NSns");
+
+// A click on the s or the n of a question's "(s/n)" at (column, row) is that answer.
+std::vector<KeyEvent> AnswerUnder(const KeyEvent& e, int column, int row) {
+  if (e.pointer != Pointer::kClick || e.y != row) return {};
+  if (e.x == column + 1) return {Plain('s')};
+  if (e.x == column + 3) return {Plain('n')};
+  return {};
+}
 
 // Whether the user lets an existing file be replaced. The box stays up until the menu bar puts
 // its screen back.
@@ -36,7 +50,9 @@ bool MayOverwrite(MachineState& m) {
   PromptBox(m.con, std::string("Reescribir: ") + m.fileName, false);
   WriteAt(m.con, kOverwriteAnswerColumn, kOverwriteRow, "(s/n)? ");
   CursorOn(m.con);
-  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true);
+  const PointerKeys clicks(
+      [](const KeyEvent& e) { return AnswerUnder(e, kOverwriteAnswerColumn, kOverwriteRow); });
+  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true, &clicks);
   CursorOff(m.con);
   return answer == 's';
 }
@@ -91,13 +107,77 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
   m.con.GoTo(kQuestionAnswerColumn, kQuestionRow);
   CursorOn(m.con);
   // The extended-key flag is not looked at: Del, whose code is that of S, answers S.
-  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false);
+  const PointerKeys clicks(
+      [](const KeyEvent& e) { return AnswerUnder(e, kQuestionChoicesColumn, kQuestionRow); });
+  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false, &clicks);
   CursorOff(m.con);
   escaped = answer == key::kEsc;
   RestoreScreen(m.screenPtr, m.dialogSave);
   if (answer != 'S' && answer != 's') return;
   m.fileMenuSel = ItemNumber(FileItem::kSave);
   SaveProgram(m, fs, false, closeMenu);
+}
+
+namespace {
+
+// The tape of `handed` onto the machine's, if it is one the tape editor could have made.
+void TakeHandedTape(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
+  if (handed.tapePath.empty() || handed.head < 1 || handed.head > TapeCapacity) return;
+  FileHandle file = kNoFile;
+  if (!fs.OpenRead(handed.tapePath, file).ok()) return;
+  Tape tape = m.tape;
+  bool whole = true;
+  for (int i = 1; i <= TapeCapacity && whole; i += static_cast<int>(kRecordBytes)) {
+    Record cells{};
+    whole = fs.ReadRecord(file, cells).ok();
+    for (std::size_t k = 0; k < kRecordBytes && whole; ++k) {
+      whole = cells[k] == ' ' || m.alphabet.Has(cells[k]);
+      tape[i + static_cast<int>(k)] = cells[k];
+    }
+  }
+  bool atEnd = false;
+  whole = whole && fs.AtEnd(file, atEnd).ok() && atEnd;
+  (void)fs.Close(file);
+  if (!whole) return;
+  m.tape = tape;
+  m.head = static_cast<int16_t>(handed.head);
+  // The view of a start where it shows the head, as the tape editor leaves it; else the view
+  // with the head in its middle.
+  const bool inStartView =
+      handed.head >= kStartTapeLeft && handed.head < kStartTapeLeft + kTapeViewCells;
+  m.tapeLeft = static_cast<int16_t>(inStartView ? kStartTapeLeft
+                                                : std::clamp(handed.head - kTapeViewCells / 2, 1,
+                                                             TapeCapacity - kTapeViewCells + 1));
+  m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
+  DrawTapeFrame(m);
+  RedrawTape(m);
+  UpdateTapeView(m);
+}
+
+}  // namespace
+
+void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
+  ProgramTable workCopy{};
+  int16_t newCount = 0;
+  const CharSet alphabet = m.alphabet;
+  const LoadOutcome outcome =
+      handed.unreadable
+          ? LoadOutcome::kIllegalFormat
+          : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy, m.alphabet, newCount);
+  if (outcome != LoadOutcome::kLoaded) {
+    m.alphabet = alphabet;
+    ShowLoadFailure(m, outcome);
+    return;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  m.listTop = 1;
+  m.fileName = handed.name;
+  m.saved = newCount == 0;
+  DrawListing(m);
+  TakeHandedTape(m, fs, handed);
 }
 
 void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu) {

@@ -28,13 +28,16 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: orvelta [--help | --version | [--] [FILE]]\n";
+constexpr std::string_view kUsage = "usage: orvelta [--help | --version | [--mouse] [--] [FILE]]\n";
 
 constexpr std::string_view kHelp =
     "A full-screen Turing-machine simulator for the terminal (80x25 or larger).\n"
     "\n"
     "  FILE           start with this program loaded, as \"Cargar\" loads it: FILE.tur,\n"
     "                 or a text source (FILE.txt), which is assembled first\n"
+    "  --mouse        read the mouse: a click chooses what it is on (the terminal\n"
+    "                 then stops selecting text with the mouse; Shift+drag selects\n"
+    "                 in most terminals)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             the next argument is the FILE, even if it starts with -\n"
@@ -63,6 +66,7 @@ int PrintedToStdout(std::string_view text) {
 struct Options {
   bool help = false;
   bool version = false;
+  bool mouse = false;
   std::optional<std::string> file;
 };
 
@@ -78,6 +82,8 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
       options.help = true;
     } else if (!optionsEnded && arg == "--version") {
       options.version = true;
+    } else if (!optionsEnded && arg == "--mouse") {
+      options.mouse = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "orvelta: unknown option '%s'\n", argv[i]);
       return std::nullopt;
@@ -221,7 +227,9 @@ int main(int argc, char** argv) {
   if (options->file) given = ReadGivenProgram(*options->file);
 
   std::string error;
-  auto device = orv::TerminalDevice::Open(error);
+  orv::TerminalOptions terminal;
+  terminal.mouse = options->mouse;
+  auto device = orv::TerminalDevice::Open(terminal, error);
   if (!device) {
     std::fprintf(stderr, "orvelta: %s\n", error.c_str());
     return 2;

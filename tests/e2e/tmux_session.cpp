@@ -275,6 +275,32 @@ void TmuxSession::Type(std::string_view text) {
   Tmux({"send-keys", "-t", "orv", "-l", std::string(text)});
 }
 
+namespace {
+
+// One mouse report: Esc [ M, then the button, column and row, each plus 32.
+void AddMouseReport(std::vector<std::string>& args, int button, int x, int y) {
+  char hex[8];
+  for (int byte : {0x1b, int{'['}, int{'M'}, 32 + button, 32 + x, 32 + y}) {
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    args.emplace_back(hex);
+  }
+}
+
+}  // namespace
+
+void TmuxSession::Click(int x, int y) {
+  std::vector<std::string> args = {"send-keys", "-t", "orv", "-H"};
+  AddMouseReport(args, 0, x, y);  // the first button down
+  AddMouseReport(args, 3, x, y);  // released
+  Tmux(args);
+}
+
+void TmuxSession::Wheel(int x, int y, bool up) {
+  std::vector<std::string> args = {"send-keys", "-t", "orv", "-H"};
+  AddMouseReport(args, up ? 64 : 65, x, y);
+  Tmux(args);
+}
+
 std::vector<std::string> TmuxSession::Screen() {
   std::vector<std::string> rows = Lines(Tmux({"capture-pane", "-p", "-N", "-t", "orv"}));
   const int height = std::stoi(Format("#{pane_height}"));

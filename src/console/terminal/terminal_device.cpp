@@ -46,6 +46,7 @@ struct TerminalDevice::Impl {
   TerminalPainter painter;
   TerminalInput input;
   bool soundOn = false;
+  bool mouseOn = false;  // the terminal reports the mouse
 
   bool Start(std::string& error);
   void Stop();
@@ -88,7 +89,8 @@ bool TerminalDevice::Impl::Start(std::string& error) {
   terminal_setup::SetModes();
   colorMode = terminal_setup::StartColors();
   input.Start(fileno(in));
-  if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString());
+  mouseOn = options.mouse && input.StartMouse();
+  if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString(mouseOn));
   painter.Start(colorMode, terminal_setup::CanHideCursor(), utf8);
   return true;
 }
@@ -148,7 +150,8 @@ void TerminalDevice::TakeInput(bool wait) {
   const TerminalInput::Burst burst = impl_->input.Read(wait);
   if (burst.lost) impl_->LostTerminal();
   if (burst.resized && impl_->options.guardProcess) {
-    terminal_guard::SetResetString(terminal_setup::ResetString());  // the bottom row moved
+    // the bottom row moved
+    terminal_guard::SetResetString(terminal_setup::ResetString(impl_->mouseOn));
   }
   if (burst.resized || burst.repaint) impl_->painter.Repaint();
   // Nobody can see what a key would do while the notice hides the page.

@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <poll.h>
 
+#include "console/device.h"
 #include "console/terminal/key_map.h"
 #include "text/cp437.h"
 
@@ -43,6 +44,25 @@ void TerminalInput::Start(int fd) {
   }
 }
 
+bool TerminalInput::StartMouse() {
+  mouseinterval(0);
+  const mmask_t wanted = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+  return mousemask(wanted, nullptr) != 0;
+}
+
+std::optional<KeyEvent> TerminalInput::PointerOfMouse() {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return std::nullopt;
+  // The page is drawn at the terminal's top left.
+  const int x = event.x + 1;
+  const int y = event.y + 1;
+  if (x < 1 || x > kScreenCols || y < 1 || y > kScreenRows) return std::nullopt;
+  if (event.bstate & BUTTON1_PRESSED) return PointerAt(Pointer::kClick, x, y);
+  if (event.bstate & BUTTON4_PRESSED) return PointerAt(Pointer::kWheelUp, x, y);
+  if (event.bstate & BUTTON5_PRESSED) return PointerAt(Pointer::kWheelDown, x, y);
+  return std::nullopt;
+}
+
 KeyEvent TerminalInput::KeyOf(int code) const {
   if (const auto found = keyOfCode_.find(code); found != keyOfCode_.end()) return found->second;
   const char* name = keyname(code);
@@ -63,6 +83,9 @@ TerminalInput::Burst TerminalInput::Read(bool wait) {
     wtimeout(stdscr, 0);
     if (code == KEY_RESIZE) {
       burst.resized = true;
+    } else if (code == KEY_MOUSE) {
+      DecodeText(burst, false);  // what came before the click goes before it
+      if (const auto pointer = PointerOfMouse()) burst.inputs.push_back(TermInput::Key(*pointer));
     } else if (code > 0xFF) {
       DecodeText(burst, false);  // what came before the key goes before it
       burst.inputs.push_back(TermInput::Key(KeyOf(code)));

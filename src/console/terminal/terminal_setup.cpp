@@ -97,8 +97,10 @@ bool CanHideCursor() { return !Capability("civis").empty(); }
 // The cursor to the bottom left (where the shell goes on, on a terminal without an alternate
 // screen), attributes off, the cursor shown, the keypad back in its normal mode, the alternate
 // screen left.
-std::string ResetString() {
-  std::string reset;
+std::string ResetString(bool mouseOn) {
+  // The mouse reports curses asked for, in every form xterm-like terminals know, off again: a
+  // terminal left reporting would type escape sequences at the shell's prompt on every click.
+  std::string reset = mouseOn ? "\033[?1006l\033[?1002l\033[?1000l" : "";
   tputsSink = &reset;
   const std::string_view cup = Capability("cup");
   if (!cup.empty()) tputs(tiparm(std::string(cup).c_str(), LINES - 1, 0), 1, CollectByte);

@@ -32,7 +32,8 @@ ColorMode StartColors();
 // Whether the terminal can hide its cursor (a VT100 cannot).
 bool CanHideCursor();
 
-// What endwin would send, for a signal handler that cannot call it.
-std::string ResetString();
+// What endwin would send, for a signal handler that cannot call it; with `mouseOn`, the mouse's
+// reports switched off too.
+std::string ResetString(bool mouseOn = false);
 
 }  // namespace orv::terminal_setup
