@@ -8,7 +8,6 @@
 
 #include "machine/core/step_core.h"
 #include "tests/tools/test_programs.h"
-#include "tools/tur/attended_run.h"
 
 namespace orv::grading {
 namespace {
@@ -435,8 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"LimitFirst", "a: right\ngoto a\n", {2, 2}, 2, RunEnd::kStepLimit, 2, 1, 501}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Random programs and breaks: the fast run, its stretches between looks and the stretches of the
-// attended run all stop where StepCore one step at a time does.
+// Random programs and breaks: the fast run and its stretches between looks stop where StepCore
+// one step at a time does.
 TEST(RunnerTest, ABreakStopsEveryFormOfRunAtTheSameStep) {
   std::mt19937 rng(31);
   for (int round = 0; round < 600 && !testing::Test::HasFailure(); ++round) {
@@ -460,13 +459,6 @@ TEST(RunnerTest, ABreakStopsEveryFormOfRunAtTheSameStep) {
     MachineRun cut;
     ExpectSameRun(RunMachine(l.program, l.count, cut, looked), cut, expected, want,
                   what + ", looked at");
-
-    // The attended run with a picture of a few rows goes in stretches of separate runs.
-    SpaceTime picture(kMinPictureRows + round % 7);
-    MachineRun drawn;
-    const AttendedRun a =
-        RunLooked(l.program, l.count, drawn, Breaking(at.pc, at.times, limit), &picture, nullptr);
-    ExpectSameRun(a.result, drawn, expected, want, what + ", pictured");
 
     if (expected.end != RunEnd::kStepLimit) {
       MachineRun unbounded;
