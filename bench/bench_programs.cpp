@@ -47,7 +47,7 @@ std::unique_ptr<BenchProgram> DecimalCounter() {
     std::exit(2);
   }
   p->tape = "87500000";
-  p->counterLike = true;
+  p->goal = 2.5;  // a counter: chains of ifs on the digit under the head
   return p;
 }
 
@@ -60,6 +60,32 @@ std::unique_ptr<BenchProgram> FiveInstructionLoop() {
                      "   goto r\n");
   p->marks = {{480, '|'}, {520, '|'}};
   p->budget = kLoopSteps;
+  return p;
+}
+
+std::unique_ptr<BenchProgram> WriteRightLeftLoop() {
+  // The if always jumps back (the cell holds the 1 just written); the goto is never reached but
+  // keeps the if from being the last instruction.
+  auto p = Assembled("write, right, left, if",
+                     "a: write 1\n"
+                     "   right\n"
+                     "   left\n"
+                     "   if 1 a\n"
+                     "   goto a\n");
+  p->budget = kLoopSteps;
+  return p;
+}
+
+std::unique_ptr<BenchProgram> Sweep600() {
+  auto p = Assembled("sweep over 600 cells",
+                     "r: right\n"
+                     "   if 1 r\n"
+                     "l: left\n"
+                     "   if 1 l\n"
+                     "   goto r\n");
+  for (int cell = 200; cell < 800; ++cell) p->marks.emplace_back(cell, '1');
+  p->budget = kLoopSteps;
+  p->goal = 10.0;
   return p;
 }
 
@@ -81,6 +107,7 @@ std::unique_ptr<BenchProgram> FullTable() {
   source += "goto 1\n";
   auto p = Assembled("2999 instructions", source);
   p->budget = kLoopSteps;
+  p->goal = 3.0;
   return p;
 }
 

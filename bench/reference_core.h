@@ -103,6 +103,91 @@ done:
 #undef REF_NEXT
 }
 
+// A second yardstick of the same design written apart from the first, so that a slow first one
+// shows: slots of 16 bytes (the handler's address, the jump target as a slot number, the symbol),
+// the budget counted down rather than the steps counted up, the head as an index into the tape.
+template <bool kBudget>
+[[gnu::noinline]] ORV_KEEP_JUMPS_APART void RunSecondReference(const ProgramTable& program,
+                                                               int16_t count, Tape& tape,
+                                                               ReferenceRun& run,
+                                                               uint64_t budget = 0) {
+  struct Slot {
+    void* handler;
+    uint16_t target;
+    uint8_t symbol;
+  };
+  static_assert(sizeof(void*) != 8 || sizeof(Slot) == 16);
+  static void* const kHandlers[] = {&&go_to, &&test,  &&right, &&left,
+                                    &&stop,  &&write, &&other, &&past};
+  std::vector<Slot> slots(static_cast<std::size_t>(count) + 2);
+  slots[0].handler = slots[count + 1].handler = kHandlers[7];
+  for (int i = 1; i <= count; ++i) {
+    const Instruction& ins = program[i];
+    slots[i] = {kHandlers[ins.op <= OpWrite ? ins.op : 6],
+                static_cast<uint16_t>(ins.op <= OpIf ? ins.target : 0), ins.symbol};
+  }
+  const Slot* const base = slots.data();
+  const Slot* ip = base + run.pc;
+  int head = run.head;
+  uint8_t* const cells = tape.data();
+  uint64_t remaining = kBudget ? budget : 0;  // with a budget: the steps still to take
+  uint64_t taken = 0;                         // without: the steps taken
+
+#define SECOND_STEP()                        \
+  do {                                       \
+    if constexpr (kBudget) {                 \
+      if (remaining-- == 0) goto budget_out; \
+    } else {                                 \
+      ++taken;                               \
+    }                                        \
+  } while (false)
+#define SECOND_NEXT() goto * ip->handler
+
+  SECOND_NEXT();
+go_to:
+  SECOND_STEP();
+  ip = base + ip->target;
+  SECOND_NEXT();
+test:
+  SECOND_STEP();
+  ip = cells[head] == ip->symbol ? base + ip->target : ip + 1;
+  SECOND_NEXT();
+right:
+  SECOND_STEP();
+  if (head == TapeCapacity) goto stopped;
+  ++head;
+  ++ip;
+  SECOND_NEXT();
+left:
+  SECOND_STEP();
+  if (head == 1) goto stopped;
+  --head;
+  ++ip;
+  SECOND_NEXT();
+write:
+  SECOND_STEP();
+  cells[head] = ip->symbol;
+  ++ip;
+  SECOND_NEXT();
+other:
+  SECOND_STEP();
+  SECOND_NEXT();
+stop:
+  SECOND_STEP();
+stopped:
+past:
+  run.pc = static_cast<int16_t>(ip - base);
+  run.head = static_cast<int16_t>(head);
+  run.steps = kBudget ? budget - remaining : taken;
+  return;
+budget_out:
+  run.pc = static_cast<int16_t>(ip - base);
+  run.head = static_cast<int16_t>(head);
+  run.steps = budget;
+#undef SECOND_STEP
+#undef SECOND_NEXT
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace orv::bench

@@ -4,8 +4,8 @@
 // pseudo-terminal, with its frame rate and the time an Esc takes to stop it.
 //
 // Each round runs every variant once, the variants taking turns, so that a busy machine slows all
-// of them alike; each figure is the best of the rounds (other work on the machine only ever slows
-// a run down), the frame rate and the Esc times the worst.
+// of them alike; a rate is the best of the rounds, a ratio the median of the rounds' own ratios
+// with their spread, the frame rate and the Esc times the worst.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +48,17 @@ uint64_t Reference(const BenchProgram& p, uint64_t budget) {
   return run.steps;
 }
 
+uint64_t SecondReference(const BenchProgram& p, uint64_t budget) {
+  auto tape = std::make_unique<Tape>(p.StartTape());
+  ReferenceRun run;
+  if (budget > 0) {
+    RunSecondReference<true>(p.program, p.count, *tape, run, budget);
+  } else {
+    RunSecondReference<false>(p.program, p.count, *tape, run);
+  }
+  return run.steps;
+}
+
 // StepCore in the plainest loop that stops where the run loop stops.
 uint64_t BareStepCore(const BenchProgram& p, uint64_t budget) {
   auto tape = std::make_unique<Tape>(p.StartTape());
@@ -77,10 +88,6 @@ tur::RunOptions Limited(uint64_t budget) {
 // A counter stopped by --max-steps this long before it would halt.
 constexpr uint64_t kCounterLimit = 100'000'000;
 
-struct Figures {
-  double reference = 0, tur = 0;
-};
-
 const Variant* Find(const std::vector<Variant>& vs, const std::string& program,
                     const std::string& name) {
   for (const Variant& v : vs) {
@@ -90,6 +97,22 @@ const Variant* Find(const std::vector<Variant>& vs, const std::string& program,
 }
 
 const char* Verdict(bool ok) { return ok ? "meets" : "MISSES"; }
+
+struct Spread {
+  double median = 0, lo = 0, hi = 0;
+};
+
+// The rate of `v` over the rate of `base` in each round, from that round's two times.
+Spread RoundRatios(const Variant& v, const Variant& base) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < v.seconds.size(); ++i) {
+    r.push_back(base.seconds[i] / v.seconds[i] *
+                (static_cast<double>(v.expected) / static_cast<double>(base.expected)));
+  }
+  std::sort(r.begin(), r.end());
+  const std::size_t n = r.size();
+  return {n % 2 == 1 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2, r.front(), r.back()};
+}
 
 }  // namespace
 }  // namespace orv::bench
@@ -113,6 +136,8 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<BenchProgram>> programs;
   programs.push_back(DecimalCounter());
   programs.push_back(FiveInstructionLoop());
+  programs.push_back(WriteRightLeftLoop());
+  programs.push_back(Sweep600());
   programs.push_back(FullTable());
   programs.push_back(BusyBeaverLoop());
   const BenchProgram& counter = *programs[0];
@@ -123,6 +148,8 @@ int main(int argc, char** argv) {
     const uint64_t budget = p->budget;
     const uint64_t steps = Reference(*p, budget);
     variants.push_back({p->name, "reference", [=] { return Reference(*p, budget); }, steps, {}});
+    variants.push_back(
+        {p->name, "second reference", [=] { return SecondReference(*p, budget); }, steps, {}});
     variants.push_back(
         {p->name, "StepCore loop", [=] { return BareStepCore(*p, budget); }, steps, {}});
     variants.push_back(
@@ -162,47 +189,40 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Every ratio is taken within a round, from that round's two times, so that a round the
+  // machine was busy in slows both sides of it; the median and the spread over the rounds are
+  // what the run can claim, not its best round.
   std::printf("%-24s %-24s %12s %10s %16s\n", "program", "variant", "Msteps/s", "vs ref",
               "rounds vs ref");
   for (const Variant& v : variants) {
-    const Variant* ref = Find(variants, v.program, "reference");
-    // Each round's ratio too, from the round's own two times: the spread within the run.
-    double lo = 1e300, hi = 0;
-    for (std::size_t r = 0; r < v.seconds.size(); ++r) {
-      const double ratio = ref->seconds[r] / v.seconds[r] *
-                           (static_cast<double>(v.expected) / static_cast<double>(ref->expected));
-      lo = std::min(lo, ratio);
-      hi = std::max(hi, ratio);
-    }
+    const Spread s = RoundRatios(v, *Find(variants, v.program, "reference"));
     std::printf("%-24s %-24s %12.1f %10.3f %7.3f..%.3f\n", v.program.c_str(), v.name.c_str(),
-                v.Rate() / 1e6, v.Rate() / ref->Rate(), lo, hi);
+                v.Rate() / 1e6, s.median, s.lo, s.hi);
   }
 
-  std::printf("\nSummary (best of %d rounds)\n", rounds);
+  std::printf("\nSummary (median of %d rounds, lowest..highest round)\n", rounds);
+  auto line = [](const std::string& what, const Spread& s, const char* of, double goal) {
+    std::printf("  %-34s %6.3f  %6.3f..%-6.3f of %-14s goal >= %-4.1f %s\n", what.c_str(), s.median,
+                s.lo, s.hi, of, goal, Verdict(s.median >= goal));
+  };
   for (const auto& p : programs) {
-    const double ratio =
-        Find(variants, p->name, "tur run")->Rate() / Find(variants, p->name, "reference")->Rate();
-    const double goal = p->counterLike ? 1.3 : 0.9;
-    std::printf("  tur run, %-22s %6.3f of the reference   goal >= %.1f  %s\n",
-                (p->name + ":").c_str(), ratio, goal, Verdict(ratio >= goal));
+    line("tur run, " + p->name,
+         RoundRatios(*Find(variants, p->name, "tur run"), *Find(variants, p->name, "reference")),
+         "the reference", p->goal);
   }
-  const double plain = Find(variants, counter.name, "tur run")->Rate();
-  const double limited = Find(variants, counter.name, "tur run --max-steps")->Rate() / plain;
-  const double detected = Find(variants, counter.name, "tur run --detect-loops")->Rate() / plain;
-  std::printf("  --max-steps                      %6.3f of the plain run   goal >= 0.9  %s\n",
-              limited, Verdict(limited >= 0.9));
-  std::printf("  --detect-loops                   %6.3f of the plain run   goal >= 0.7  %s\n",
-              detected, Verdict(detected >= 0.7));
+  const Variant& plain = *Find(variants, counter.name, "tur run");
+  line("--max-steps", RoundRatios(*Find(variants, counter.name, "tur run --max-steps"), plain),
+       "the plain run", 0.9);
+  line("--detect-loops",
+       RoundRatios(*Find(variants, counter.name, "tur run --detect-loops"), plain), "the plain run",
+       0.8);
   if (onScreen) {
-    const double drawn = Find(variants, counter.name, "speed 4 on a pty")->Rate() / plain;
-    std::printf(
-        "  speed 4 on a pty                 %6.3f of tur run         goal >= 0.3  %s"
-        " (moonshot 0.6: %s)\n",
-        drawn, Verdict(drawn >= 0.3), Verdict(drawn >= 0.6));
+    line("speed 4 on a pty", RoundRatios(*Find(variants, counter.name, "speed 4 on a pty"), plain),
+         "tur run", 0.7);
     const TerminalTimes t = MeasureTerminal(*programs[1], 20);
-    std::printf("  frames presented                 %6.1f a second            goal <= 70   %s\n",
+    std::printf("  frames presented                   %6.1f a second            goal <= 70   %s\n",
                 t.framesPerSecond, Verdict(t.framesPerSecond <= 70));
-    std::printf("  Esc to stop                      %6.1f ms mean, %.1f worst  goal <= 50   %s\n",
+    std::printf("  Esc to stop                        %6.1f ms mean, %.1f worst  goal <= 50   %s\n",
                 t.escMeanMs, t.escWorstMs, Verdict(t.escWorstMs <= 50));
   }
   return 0;

@@ -45,6 +45,18 @@ Machine Decode(Bytes& in) {
                                 : where < 64 ? TapeCapacity - where % 4
                                              : 470 + where % 60);
   m.pc = static_cast<int16_t>(1 + in.Next() % count);
+  // A block of one symbol on one side of the head, up to 1000 cells long (and so to the tape's
+  // end), for the sweeps to run over; its far end is where a scan stops.
+  const uint8_t shape = in.Next();
+  if (shape % 4 != 0) {
+    const int length = 1 + (shape / 4 + 256 * (in.Next() % 4)) % TapeCapacity;
+    const int side = shape % 4 == 1 ? 1 : -1;
+    const uint8_t symbol = kSymbols[in.Next() % 4];
+    for (int k = 1; k <= length; ++k) {
+      const int c = m.head + side * k;
+      if (c >= 1 && c <= TapeCapacity) m.cells.push_back({c, symbol});
+    }
+  }
   for (int c = m.head - 8; c <= m.head + 8 && in.Left(); ++c) {
     const uint8_t b = in.Next();
     if (c >= 1 && c <= TapeCapacity) m.cells.push_back({c, kSymbols[b % 4]});
@@ -68,14 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto count = static_cast<int16_t>(m.program.size());
   // Without a budget only what ends: a program need not.
   constexpr uint64_t kBound = 20'000;
-  std::vector<Watching> ways = {
-      {budget}, {budget, true}, {budget, false, true}, {budget, false, true, true}};
+  std::vector<Watching> ways = {{budget},
+                                {budget, true},
+                                {budget, false, true},
+                                {budget, false, true, true},
+                                {budget, false, true, false, true},
+                                {budget, false, true, true, true}};
   if (Reference(m, {kBound}).stop != CoreStop::kBudget) ways.push_back({});
   if (Reference(m, {kBound, true}).stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
     ThreadedProgram tp(*table, count, fusion);
     for (const Watching& w : ways) {
-      if (w.view && fusion == Fusion::kFull) continue;
+      if (w.view && !w.windowOnly && fusion == Fusion::kFull) continue;
       const Outcome want = Reference(m, w);
       const Outcome threaded = Fast<kDefaultDispatch>(tp, m, w);
       if (!(threaded == want)) Fail("threaded", threaded, want);

@@ -98,8 +98,8 @@ void FindCycleStart(ThreadedProgram& threaded, const ProgramTable& program, cons
   state = *first;
 }
 
-// A traced run: StepCore one step at a time, the trace before each step, and the step limit and
-// the loop watch (when there is one) after it.
+// A traced run: StepCore one step at a time, the trace (when there is one) before each step, and
+// the step limit, the break and the loop watch (when there are) after it.
 RunResult RunTraced(const ProgramTable& program, int16_t count, MachineRun& state,
                     const RunOptions& options, LoopWatch* watch) {
   RunResult r;
@@ -122,12 +122,17 @@ RunResult RunTraced(const ProgramTable& program, int16_t count, MachineRun& stat
       r.end = RunEnd::kPastEnd;
       break;
     }
-    options.trace(r.steps + 1, state);
+    if (options.trace) options.trace(r.steps + 1, state);
     ++r.steps;
     const int16_t cell = state.head;
     const uint8_t before = state.tape[cell];
     if (StepCore(program, state.tape, state.head, state.pc)) {
       r.end = StopOf(program, state);
+      break;
+    }
+    if (options.breakAt && state.pc == options.breakAt->pc &&
+        ++r.breakHits == options.breakAt->times) {
+      r.end = RunEnd::kBreak;
       break;
     }
     if (watch && watch->Saw(state.pc, state.head, state.tape, cell, before)) {
@@ -184,12 +189,17 @@ struct MachineRunner::Impl {
 
   RunResult Run(MachineRun& state, const RunOptions& options);
   RunResult Watched(MachineRun& state, const RunOptions& options);
+  RunResult WithBreak(MachineRun& state, const RunOptions& options);
 
   const ProgramTable* program;
   std::unique_ptr<ProgramTable> owned;  // what `program` points at, when the runner keeps a copy
   int16_t count;
   int16_t faulty;
   std::optional<ThreadedProgram> threaded;  // once the program has passed the check
+  // The program with a halt in place of the break's instruction, translated for the last break
+  // asked for.
+  std::optional<ThreadedProgram> untilBreak;
+  int16_t untilBreakPc = 0;
 };
 
 RunResult MachineRunner::Impl::Run(MachineRun& state, const RunOptions& options) {
@@ -202,6 +212,7 @@ RunResult MachineRunner::Impl::Run(MachineRun& state, const RunOptions& options)
   }
   assert(state.pc >= 1 && state.head >= 1 && state.head <= TapeCapacity);
   if (options.trace || options.detectLoops) return Watched(state, options);
+  if (options.breakAt) return WithBreak(state, options);
   return InStretches(*program, count, state, options,
                      [&](std::optional<uint64_t> budget, uint64_t& steps) {
                        CoreRun run = RegistersOf(state);
@@ -226,7 +237,7 @@ RunResult MachineRunner::Impl::Watched(MachineRun& state, const RunOptions& opti
   const auto watch = std::make_unique<LoopWatch>();
   watch->Start(state.pc, state.head, state.tape);
   RunResult r;
-  if (options.trace) {
+  if (options.trace || options.breakAt) {
     r = RunTraced(*program, count, state, options, watch.get());
   } else {
     r = InStretches(
@@ -246,6 +257,61 @@ RunResult MachineRunner::Impl::Watched(MachineRun& state, const RunOptions& opti
         });
   }
   if (r.end == RunEnd::kLoop) FindCycleStart(*threaded, *program, *start, watch->period, r, state);
+  return r;
+}
+
+// A run that stops at a break, on the threaded core: the translation with a halt in place of the
+// break's instruction stops the core each time a step reaches it, where the halt's own step is
+// taken back; the instruction itself then runs once by StepCore, and the core goes on.
+RunResult MachineRunner::Impl::WithBreak(MachineRun& state, const RunOptions& options) {
+  const BreakPoint at = *options.breakAt;
+  assert(at.pc >= 1 && at.pc <= count && at.times >= 1);
+  if (!untilBreak || untilBreakPc != at.pc) {
+    auto halted = std::make_unique<ProgramTable>(*program);
+    (*halted)[at.pc] = Instruction{};
+    (*halted)[at.pc].op = OpHalt;
+    untilBreak.reset();
+    untilBreak.emplace(*halted, count);
+    untilBreakPc = at.pc;
+  }
+  uint64_t hits = 0;
+  bool broke = false;
+  RunResult r = InStretches(
+      *program, count, state, options, [&](std::optional<uint64_t> budget, uint64_t& steps) {
+        steps = 0;
+        for (;;) {
+          if (state.pc == at.pc) {
+            // On the break's instruction, already counted: it runs alone.
+            if (budget && steps == *budget) return CoreStop::kBudget;
+            ++steps;
+            if (StepCore(*program, state.tape, state.head, state.pc)) return CoreStop::kStopped;
+            if (state.pc == at.pc) {
+              if (++hits == at.times) break;
+              continue;
+            }
+          }
+          CoreRun run = RegistersOf(state);
+          CoreStop stop;
+          if (budget) {
+            run.budget = *budget - steps;
+            stop = RunThreaded<CoreMode{.budget = true}>(*untilBreak, state.tape, run);
+          } else {
+            stop = RunThreaded<CoreMode{}>(*untilBreak, state.tape, run);
+          }
+          TakeRegisters(state, run);
+          steps += run.steps;
+          const bool reached =
+              state.pc == at.pc && (stop == CoreStop::kStopped || stop == CoreStop::kBudget);
+          if (!reached) return stop;
+          if (stop == CoreStop::kStopped) --steps;  // the stand-in halt is no step
+          if (++hits == at.times) break;
+          if (stop == CoreStop::kBudget) return stop;
+        }
+        broke = true;
+        return CoreStop::kStopped;
+      });
+  if (broke) r.end = RunEnd::kBreak;
+  r.breakHits = hits;
   return r;
 }
 

@@ -21,8 +21,19 @@ struct MachineRun {
   Tape tape{};
 };
 
+// Where a run is to stop: the `times`-th time a step takes the program counter to instruction
+// `pc`. The state a run starts in does not count, so that a run that starts on `pc` stops when it
+// comes back there.
+struct BreakPoint {
+  int16_t pc = 1;
+  uint64_t times = 1;  // 1 or more
+};
+
 struct RunOptions {
   std::optional<uint64_t> maxSteps;
+  // The run ends with kBreak, its state the one the step left, with pc on the break's instruction
+  // (not yet run). A step limit reached by the same step gives way to the break.
+  std::optional<BreakPoint> breakAt;
   bool detectLoops = false;
   // Called before every step with its number (from 1) and the state it starts from.
   std::function<void(uint64_t step, const MachineRun& state)> trace;
@@ -39,16 +50,18 @@ struct RunResult {
   int16_t faulty = 0;       // JumpError: the first instruction whose target is outside
   uint64_t loopStart = 0;   // Loop: the first step whose state comes back...
   uint64_t loopPeriod = 0;  // ...and how many steps later it comes back
+  uint64_t breakHits = 0;   // the times a step took pc to the break's instruction
 };
 
 // Runs `program[1..count]` from `state`, which it leaves as the run left it: pc on the
 // instruction that stopped the machine (or the next one due), and, after a loop was found, the
 // state at step `loopStart`. Needs 1 <= state.pc and 1 <= state.head <= 1000.
 //
-// Every run but a traced one goes on the threaded core (machine/core/threaded_core.h), which takes
-// the steps of StepCore many at a time; a step limit or loop detection costs it a few
-// instructions per step, kept in registers. A trace runs StepCore one step at a time, since it
-// prints every step anyway.
+// Every run but a traced one (or one with both a break and loop detection) goes on the threaded
+// core (machine/core/threaded_core.h), which takes the steps of StepCore many at a time; a step
+// limit or loop detection costs it a few instructions per step, kept in registers, and a break
+// runs a translation whose break instruction is a halt, so the core stops there by itself. A
+// trace runs StepCore one step at a time, since it prints every step anyway.
 //
 // Loop detection is exact: Brent's cycle finding over the whole state, with a running hash of the
 // tape so that most comparisons cost a few instructions, and every match confirmed by comparing

@@ -1,6 +1,7 @@
 #include "simulation/batched_run.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "editor/listing.h"
@@ -16,6 +17,9 @@ constexpr int kTopSpeed = 4;
 // The core follows the listing page and the tape window as the run moves them one step at a time.
 constexpr CoreMode kOnScreen{
     .budget = true, .pageSlots = kListingSlots, .windowCells = kTapeViewCells};
+// A program on one page (the end slot past it included) never moves the page: the core follows
+// the window alone, on the program translated with every superinstruction.
+constexpr CoreMode kOnOnePage{.budget = true, .windowCells = kTapeViewCells};
 
 // Whether the program's entries in the listing are drawn alike whatever the screen showed before:
 // none holds a control byte, which the console does not draw, so that the cell keeps whatever stood
@@ -38,7 +42,8 @@ BatchedRun::BatchedRun(MachineState& m) {
   if (m.speed != kTopSpeed || m.traceOn) return;
   steps_ = m.con.device().StepsPerPoll();
   if (steps_ <= 1 || !ListingDrawsAlike(m)) return;
-  program_.emplace(m.program, m.count, Fusion::kUnfolded);
+  onePage_ = m.count + 1 <= kListingSlots;
+  program_.emplace(m.program, m.count, onePage_ ? Fusion::kFull : Fusion::kUnfolded);
 }
 
 bool BatchedRun::Turn(MachineState& m) {
@@ -90,7 +95,9 @@ void BatchedRun::RunBatch(MachineState& m) {
   run.budget = static_cast<uint64_t>(steps_);
   run.listTop = m.listTop;
   run.tapeLeft = m.tapeLeft;
-  const CoreStop stop = RunThreaded<kOnScreen>(*program_, m.tape, run);
+  assert(!onePage_ || m.listTop == 1);  // the run starts on the first page and never leaves it
+  const CoreStop stop = onePage_ ? RunThreaded<kOnOnePage>(*program_, m.tape, run)
+                                 : RunThreaded<kOnScreen>(*program_, m.tape, run);
   m.pc = run.pc;
   m.head = run.head;
   m.listTop = run.listTop;

@@ -29,8 +29,9 @@ class BatchedRun {
 
   long steps_ = 1;  // per batch
   std::optional<ThreadedProgram> program_;
-  bool inStep_ = false;  // the screen is known to show the state
-  long stepwise_ = 0;    // turns to take one step at a time before looking again
+  bool onePage_ = false;  // the whole program is on the listing's first page
+  bool inStep_ = false;   // the screen is known to show the state
+  long stepwise_ = 0;     // turns to take one step at a time before looking again
 };
 
 }  // namespace orv

@@ -328,5 +328,145 @@ TEST(RunnerTest, ALookCutsARunWithoutChangingIt) {
   }
 }
 
+RunOptions Breaking(int16_t pc, uint64_t times, std::optional<uint64_t> limit = std::nullopt) {
+  RunOptions o = Watched(false, limit);
+  o.breakAt = BreakPoint{pc, times};
+  return o;
+}
+
+// The run as StepCore takes it one step at a time, stopped the `times`-th time a step takes pc
+// to `at`, or by a limit, or where the machine stops by itself.
+RunResult SteppedToBreak(const LoadedProgram& l, MachineRun& s, BreakPoint at, uint64_t limit) {
+  RunResult r;
+  for (;;) {
+    if (r.steps >= limit) {
+      r.end = RunEnd::kStepLimit;
+      return r;
+    }
+    if (s.pc > l.count) {
+      r.end = RunEnd::kPastEnd;
+      return r;
+    }
+    ++r.steps;
+    if (StepCore(l.program, s.tape, s.head, s.pc)) {
+      r.end = l.program[s.pc].op == OpHalt ? RunEnd::kHalt : RunEnd::kOffTape;
+      return r;
+    }
+    if (s.pc == at.pc && ++r.breakHits == at.times) {
+      r.end = RunEnd::kBreak;
+      return r;
+    }
+  }
+}
+
+struct BreakCase {
+  const char* name;
+  const char* source;
+  BreakPoint at;
+  std::optional<uint64_t> limit;
+  RunEnd end;
+  uint64_t steps;
+  int16_t pc, head;
+};
+
+class BreakTest : public ::testing::TestWithParam<BreakCase> {};
+
+// Every form of run stops at the same step: on the threaded core, traced, watched for loops, and
+// cut into stretches by a look.
+TEST_P(BreakTest, StopsWhereTheStepsOneAtATimeWould) {
+  const BreakCase& c = GetParam();
+  const LoadedProgram l = AssembledProgram(c.source);
+  RunOptions plain = Breaking(c.at.pc, c.at.times, c.limit);
+  RunOptions traced = plain, detecting = plain, looked = plain;
+  traced.trace = [](uint64_t, const MachineRun&) {};
+  detecting.detectLoops = true;
+  looked.look = [](uint64_t, const MachineRun&) -> uint64_t { return 3; };
+  for (const RunOptions& options : {plain, traced, detecting, looked}) {
+    MachineRun s;
+    const RunResult r = RunMachine(l.program, l.count, s, options);
+    EXPECT_EQ(r.end, c.end);
+    EXPECT_EQ(r.steps, c.steps);
+    EXPECT_EQ(s.pc, c.pc);
+    EXPECT_EQ(s.head, c.head);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BreakTest,
+    ::testing::Values(
+        // The start on instruction 1 does not count: the first time is when the goto comes back.
+        BreakCase{"StartDoesNotCount", "a: right\ngoto a\n", {1, 1}, {}, RunEnd::kBreak, 2, 1, 501},
+        BreakCase{"KthTime", "a: right\ngoto a\n", {2, 3}, {}, RunEnd::kBreak, 5, 2, 503},
+        // The state after the first step comes back at once; the break, which the same step
+        // reaches, is what the run reports.
+        BreakCase{"GotoToItself", "a: goto a\n", {1, 1}, {}, RunEnd::kBreak, 1, 1, 500},
+        // The halt is not run: the break comes before it.
+        BreakCase{"BeforeAHalt", "write 1\nright\nhalt\n", {3, 1}, {}, RunEnd::kBreak, 2, 3, 501},
+        BreakCase{"ReachedOnceThenHalts", "write 1\nhalt\n", {2, 2}, {}, RunEnd::kHalt, 2, 2, 500},
+        BreakCase{"NeverReached",
+                  "r: right\ngoto r\nhalt\n",
+                  {3, 1},
+                  {},
+                  RunEnd::kOffTape,
+                  1001,
+                  1,
+                  1000},
+        // Inside what the core takes as one slot: the if of a write, a move and an if, and the
+        // middle of a chain of ifs.
+        BreakCase{"TheIfOfATransition",
+                  "a: write 1\nright\nif ' ' a\nhalt\n",
+                  {3, 4},
+                  {},
+                  RunEnd::kBreak,
+                  11,
+                  3,
+                  504},
+        BreakCase{"InsideAChain",
+                  "a: right\nif x a\nif y a\nif ' ' a\nhalt\n",
+                  {3, 2},
+                  {},
+                  RunEnd::kBreak,
+                  6,
+                  3,
+                  502},
+        // A limit reached by the very step that reaches the break gives way to it.
+        BreakCase{"OnTheLimitsStep", "a: right\ngoto a\n", {2, 2}, 3, RunEnd::kBreak, 3, 2, 502},
+        BreakCase{"LimitFirst", "a: right\ngoto a\n", {2, 2}, 2, RunEnd::kStepLimit, 2, 1, 501}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random programs and breaks: the fast run and its stretches between looks stop where StepCore
+// one step at a time does.
+TEST(RunnerTest, ABreakStopsEveryFormOfRunAtTheSameStep) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 600 && !testing::Test::HasFailure(); ++round) {
+    const LoadedProgram l = Generated(rng);
+    const BreakPoint at{static_cast<int16_t>(std::uniform_int_distribution<int>(1, l.count)(rng)),
+                        static_cast<uint64_t>(std::uniform_int_distribution<int>(1, 40)(rng))};
+    const uint64_t limit = 3000;
+    MachineRun want;
+    const RunResult expected = SteppedToBreak(l, want, at, limit);
+    const std::string what = "round " + std::to_string(round) + ", break " + std::to_string(at.pc) +
+                             ":" + std::to_string(at.times);
+
+    MachineRun fast;
+    const RunResult r = RunMachine(l.program, l.count, fast, Breaking(at.pc, at.times, limit));
+    ExpectSameRun(r, fast, expected, want, what);
+    EXPECT_EQ(r.breakHits, expected.breakHits) << what;
+
+    RunOptions looked = Breaking(at.pc, at.times, limit);
+    const uint64_t every = static_cast<uint64_t>(round % 5 + 1);
+    looked.look = [&](uint64_t, const MachineRun&) { return every; };
+    MachineRun cut;
+    ExpectSameRun(RunMachine(l.program, l.count, cut, looked), cut, expected, want,
+                  what + ", looked at");
+
+    if (expected.end != RunEnd::kStepLimit) {
+      MachineRun unbounded;
+      ExpectSameRun(RunMachine(l.program, l.count, unbounded, Breaking(at.pc, at.times)), unbounded,
+                    expected, want, what + ", no limit");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv::grading

@@ -33,20 +33,24 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
   const Watching bounded{bound};
   const Outcome free = Reference(m, bounded);
   const Outcome watchedFree = Reference(m, {bound, true});
-  std::vector<Watching> ways = {
-      {budget}, {budget, true}, {budget, false, true}, {budget, false, true, true}};
+  std::vector<Watching> ways = {{budget},
+                                {budget, true},
+                                {budget, false, true},
+                                {budget, false, true, true},
+                                {budget, false, true, false, true},
+                                {budget, false, true, true, true}};
   if (free.stop != CoreStop::kBudget) ways.push_back({});
   if (watchedFree.stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {
     ThreadedProgram tp(*table, count, fusion);
     for (const Watching& w : ways) {
-      if (w.view && fusion == Fusion::kFull) continue;
+      if (w.view && !w.windowOnly && fusion == Fusion::kFull) continue;
       const Outcome want = Reference(m, w);
       if (endings) ++(*endings)[static_cast<int>(want.stop)];
       const std::string what = name + ", fusion " + std::to_string(static_cast<int>(fusion)) +
                                (w.budget ? ", budget " + std::to_string(*w.budget) : "") +
                                (w.watch ? ", watching" : "") + (w.view ? ", on the screen" : "") +
-                               (w.small ? " (small)" : "");
+                               (w.small ? " (small)" : "") + (w.windowOnly ? " (window only)" : "");
       const Outcome threaded = Fast<kDefaultDispatch>(tp, m, w);
       EXPECT_EQ(threaded, want) << what;
       EXPECT_EQ(Fast<Dispatch::kSwitch>(tp, m, w), want) << what << ", switch";
@@ -138,6 +142,64 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
                                   c.budget / 2 + 1, c.budget}) {
       ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
                    200'000);
+    }
+  }
+}
+
+// A move and an if that jumps back to it run as one search over the block ahead: it must stop
+// exactly where the steps one at a time do, at the tape's ends, at the first cell that differs,
+// at every budget (those that end in the middle of a block most of all), on the screen's page
+// and window, and under the loop watch.
+TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
+  using Cells = std::vector<std::pair<int, uint8_t>>;
+  auto block = [](int from, int to, uint8_t symbol, Cells more = {}) {
+    for (int c = from; c <= to; ++c) more.push_back({c, symbol});
+    return more;
+  };
+  const std::vector<Instruction> sweep = {kRight, If(' ', 1), kLeft, If(' ', 3), Goto(1)};
+  const std::vector<Instruction> seek = {kRight, If(' ', 4), Goto(1), kHalt};
+  const struct {
+    const char* name;
+    Machine machine;
+  } cases[] = {
+      {"scan meets the tape's right end", {{kRight, If(' ', 1), kHalt}, {}, 500, 1}},
+      {"scan meets the tape's left end", {{kLeft, If(' ', 1), kHalt}, {}, 500, 1}},
+      {"scan from the last cell", {{kRight, If(' ', 1), kHalt}, {}, 1000, 1}},
+      {"scan to the first cell that differs",
+       {{kRight, If('1', 1), kHalt}, block(501, 800, '1'), 500, 1}},
+      {"scan left to the first cell that differs",
+       {{kLeft, If('1', 1), kHalt}, block(211, 499, '1'), 500, 1}},
+      {"block shorter than a word", {{kRight, If('1', 1), kHalt}, block(501, 505, '1'), 500, 1}},
+      {"block that ends a word's length before the tape's end",
+       {{kRight, If('1', 1), kHalt}, block(501, 992, '1'), 500, 1}},
+      {"scan over a control byte", {{kRight, If('\n', 1), kHalt}, block(501, 700, '\n'), 500, 1}},
+      {"scan entered at its if", {{kRight, If('1', 1), kHalt}, block(500, 700, '1'), 500, 2}},
+      {"scan through a folded goto",
+       {{kRight, If('1', 4), kHalt, Goto(1)}, block(501, 900, '1'), 500, 1}},
+      {"write before a scan",
+       {{Write('1'), kRight, If('1', 2), kHalt}, block(501, 650, '1'), 500, 1}},
+      {"sweep between two marks", {sweep, {{100, '|'}, {900, '|'}}, 500, 1}},
+      {"sweep between the tape's ends", {sweep, {}, 500, 1}},
+      // The loop goes back by the if's other way: a search for the next cell that holds the
+      // symbol.
+      {"seek the next blank", {seek, block(501, 777, '1'), 500, 1}},
+      {"seek meets the tape's right end", {seek, block(501, 1000, '1'), 500, 1}},
+      {"seek to the left", {{kLeft, If('|', 4), Goto(1), kHalt}, {{120, '|'}}, 500, 1}},
+      {"seek meets the tape's left end", {{kLeft, If('|', 4), Goto(1), kHalt}, {}, 500, 1}},
+      {"seek over a control byte", {seek, block(501, 640, '\r'), 500, 1}},
+  };
+  // The scans are made: the first slot of a sweep is one, and of a seek.
+  ThreadedProgram swept(*TableOf(cases[11].machine), 5);
+  ASSERT_EQ(swept.slots()[1].kind, SlotKind::kRightScan);
+  ASSERT_EQ(swept.slots()[3].kind, SlotKind::kLeftScan);
+  ThreadedProgram sought(*TableOf(cases[13].machine), 4);
+  ASSERT_EQ(sought.slots()[1].kind, SlotKind::kRightSeek);
+  for (const auto& c : cases) {
+    for (const uint64_t budget :
+         {0, 1, 2, 3, 63, 64, 65, 66, 67, 130, 131, 401, 402, 599, 600, 601, 1001, 1999, 5000}) {
+      ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
+                   200'000);
+      if (testing::Test::HasFailure()) return;
     }
   }
 }

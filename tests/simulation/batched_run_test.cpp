@@ -234,12 +234,16 @@ std::vector<Instruction> Pager(uint8_t never = 'z') {
 std::vector<Case> Cases() {
   std::vector<Instruction> eighty(79, Write('1'));
   eighty.push_back(kRight);
+  // The most that fits on the first page with the end slot past it: the run follows the window
+  // alone.
+  std::vector<Instruction> seventyNine(eighty.begin() + 1, eighty.end());
   return {
       {"scrolls the tape window both ways and halts", kSweep,
        HeadOn(500, {{430, '|'}, {570, '|'}})},
       {"pages the listing and leaves the tape at its right end", Pager(), HeadOn(990)},
       {"leaves the tape at its left end", {kLeft, Write('a'), kLeft, Goto(1)}, HeadOn(30)},
       {"goes past its last instruction off the first page", eighty, HeadOn(500)},
+      {"goes past its last instruction on the first page", seventyNine, HeadOn(500)},
       {"stopped by Esc mid-batch, and run on twice", kPingPong,
        HeadOn(500, {{430, '|'}, {570, '|'}}), kLongRun, 3},
       {"an unknown op repeats until Esc", {Write('1'), {9, 0, 0}}, HeadOn(500), kLongRun},

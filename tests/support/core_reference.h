@@ -75,7 +75,8 @@ struct Watching {
   std::optional<uint64_t> budget;
   bool watch = false;
   bool view = false;
-  bool small = false;  // viewing: the small page and window
+  bool small = false;       // viewing: the small page and window
+  bool windowOnly = false;  // viewing: the window, and the page stays where it is
 
   int Page() const { return small ? kSmallPage : kPage; }
   int Window() const { return small ? kSmallWindow : kWindow; }
@@ -109,7 +110,7 @@ inline Outcome Reference(const Machine& m, const Watching& w) {
       break;
     }
     if (w.view) {
-      if (o.pc < o.listTop || o.pc >= o.listTop + w.Page()) o.listTop = o.pc;
+      if (!w.windowOnly && (o.pc < o.listTop || o.pc >= o.listTop + w.Page())) o.listTop = o.pc;
       if (o.head < o.tapeLeft) o.tapeLeft = o.head;
       if (o.head >= o.tapeLeft + w.Window()) ++o.tapeLeft;
     }
@@ -146,7 +147,7 @@ Outcome RunCore(ThreadedProgram& tp, const Machine& m, const Watching& w) {
   o.steps = run.steps;
   o.pc = run.pc;
   o.head = run.head;
-  if (kMode.pageSlots > 0) {
+  if (kMode.windowCells > 0) {
     o.listTop = run.listTop;
     o.tapeLeft = run.tapeLeft;
   }
@@ -163,6 +164,11 @@ Outcome RunCore(ThreadedProgram& tp, const Machine& m, const Watching& w) {
 // The core in the build that watches what `w` says.
 template <Dispatch kDispatch>
 Outcome Fast(ThreadedProgram& tp, const Machine& m, const Watching& w) {
+  if (w.view && w.windowOnly) {
+    if (w.small)
+      return RunCore<CoreMode{.budget = true, .windowCells = kSmallWindow}, kDispatch>(tp, m, w);
+    return RunCore<CoreMode{.budget = true, .windowCells = kWindow}, kDispatch>(tp, m, w);
+  }
   if (w.view && w.small) {
     return RunCore<CoreMode{true, false, kSmallPage, kSmallWindow}, kDispatch>(tp, m, w);
   }

@@ -296,6 +296,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"HaltWhileWatchingForLoops", "right\nright\nhalt\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A pictured run goes in stretches of separate runs, one a row: the count of a break goes on from
+// one to the next, so the run stops where the run without a picture does, and the picture ends
+// there.
+TEST(RunDrawingTest, ABreakStopsThePicturedRunWhereTheRunWithoutOneStops) {
+  const LoadedProgram l = AssembledProgram(kCounter);
+  for (const uint64_t times : {uint64_t{1}, uint64_t{7}, uint64_t{300}}) {
+    RunOptions options;
+    options.breakAt = BreakPoint{1, times};
+    MachineRun plain;
+    const RunResult expected = RunMachine(l.program, l.count, plain, options);
+    ASSERT_EQ(expected.end, RunEnd::kBreak) << times;
+    for (const int rows : {kMinPictureRows, 5, 64}) {
+      SpaceTime picture(rows);
+      MachineRun drawn;
+      const RunResult r = RunLooked(l.program, l.count, drawn, options, &picture, nullptr).result;
+      EXPECT_EQ(r.end, RunEnd::kBreak) << times << " times, " << rows << " rows";
+      EXPECT_EQ(r.steps, expected.steps) << times << " times, " << rows << " rows";
+      EXPECT_EQ(drawn.pc, plain.pc);
+      EXPECT_EQ(drawn.head, plain.head);
+      EXPECT_EQ(drawn.tape, plain.tape);
+      EXPECT_EQ(picture.rows().back().step, expected.steps);
+    }
+  }
+}
+
 TEST(RunDrawingTest, TracesEveryStepOnceWithItsOwnNumber) {
   const LoadedProgram l = AssembledProgram(kCounter);
   SpaceTime picture(3);

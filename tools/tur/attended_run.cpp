@@ -33,6 +33,8 @@ AttendedRun RunInStretches(const ProgramTable& program, int16_t count, MachineRu
     run.result = runner.Run(state, stretch);
     done += run.result.steps;
     run.result.steps = done;
+    // The break's count goes on from one stretch to the next.
+    if (stretch.breakAt) stretch.breakAt->times -= run.result.breakHits;
     if (run.result.end != RunEnd::kStepLimit || done >= limit) break;
     if (picture && done == picture->NextRowStep()) picture->AddRow(state);
     if (look && done >= nextLook) {

@@ -22,6 +22,7 @@ struct RunArgs {
   std::string tape;  // CP437
   int at = kStartHead;
   std::optional<uint64_t> maxSteps;
+  std::optional<BreakPoint> breakAt;
   bool trace = false;
   bool detectLoops = false;
   std::optional<std::string> picture;  // "-": standard output
@@ -58,6 +59,18 @@ std::optional<int> ReadRunArgs(const Arguments& args, RunArgs& ra, Reporter& rep
       const auto n = WholeNumber(value);
       if (!n) return report.Usage("run", "--max-steps needs a whole number, not " + Quoted(value));
       ra.maxSteps = *n;
+    } else if (name == "--break") {
+      // N, or N:K for the K-th time.
+      const std::size_t colon = value.find(':');
+      const auto pc = WholeNumber(value.substr(0, colon));
+      const auto times = colon == std::string::npos ? std::optional<uint64_t>(1)
+                                                    : WholeNumber(value.substr(colon + 1));
+      if (!pc || *pc < 1 || *pc > ProgramCapacity || !times || *times < 1) {
+        return report.Usage("run", "--break needs an instruction from 1 to " +
+                                       std::to_string(ProgramCapacity) +
+                                       ", or N:K for its K-th time, not " + Quoted(value));
+      }
+      ra.breakAt = BreakPoint{static_cast<int16_t>(*pc), *times};
     } else if (name == "--picture") {
       if (value.empty()) return report.Usage("run", "--picture needs a file name");
       ra.picture = value;
@@ -79,6 +92,13 @@ std::optional<int> ReadRunArgs(const Arguments& args, RunArgs& ra, Reporter& rep
     return report.Usage("run", "--tape: the text runs past cell " + std::to_string(TapeCapacity));
   }
   return std::nullopt;
+}
+
+// "break at N," or "break at N:K,", as the option was given.
+std::string BreakWords(const BreakPoint& at) {
+  std::string words = "break at " + std::to_string(at.pc);
+  if (at.times > 1) words += ":" + std::to_string(at.times);
+  return words + ",";
 }
 
 std::string StateLine(const MachineRun& s) {
@@ -113,11 +133,12 @@ std::string NearHead(const MachineRun& s) {
 
 // How the run ended, for the picture's text: the words the run's result begins with, without the
 // comma that leads on to the rest of the line.
-std::string PictureEnding(const AttendedRun& run) {
+std::string PictureEnding(const AttendedRun& run, const RunArgs& ra) {
   if (run.interrupted) return "interrupted";
   if (run.result.end == RunEnd::kEmpty) return "the program is empty";
   if (run.result.end == RunEnd::kLoop) return "never halts";
-  std::string words = EndWords(run.result.end);
+  std::string words =
+      run.result.end == RunEnd::kBreak ? BreakWords(*ra.breakAt) : EndWords(run.result.end);
   while (words.ends_with(' ') || words.ends_with(',')) words.pop_back();
   return words;
 }
@@ -145,8 +166,8 @@ std::optional<int> CheckPicture(const RunArgs& ra, const Context& context, Repor
   return std::nullopt;
 }
 
-void PrintEnd(const RunResult& r, const MachineRun& state, const ProgramTable& program,
-              int16_t count, std::ostream& out) {
+void PrintEnd(const RunResult& r, const RunArgs& ra, const MachineRun& state,
+              const ProgramTable& program, int16_t count, std::ostream& out) {
   switch (r.end) {
     case RunEnd::kEmpty: out << "the program is empty: nothing to run\n"; break;
     case RunEnd::kJumpError: {
@@ -163,10 +184,12 @@ void PrintEnd(const RunResult& r, const MachineRun& state, const ProgramTable& p
           << StateLine(state) << '\n'
           << WrittenPartLine(state.tape) << '\n';
       break;
-    default:
-      out << WithRest(EndWords(r.end), Plural(r.steps, "step") + ", " + StateLine(state)) << '\n'
+    default: {
+      const std::string words = r.end == RunEnd::kBreak ? BreakWords(*ra.breakAt) : EndWords(r.end);
+      out << WithRest(words, Plural(r.steps, "step") + ", " + StateLine(state)) << '\n'
           << WrittenPartLine(state.tape) << '\n';
       break;
+    }
   }
 }
 
@@ -183,12 +206,18 @@ int Run(const Arguments& args, Context& context) {
   if (auto status = CheckPicture(ra, context, report)) return *status;
   const ProgramTable& program = loaded->program;
   const int16_t count = loaded->count;
+  if (ra.breakAt && ra.breakAt->pc > count) {
+    return report.Fail("--break " + std::to_string(ra.breakAt->pc) + ": the program has " +
+                           Plural(count, "instruction"),
+                       kExitUsage);
+  }
 
   auto state = std::make_unique<MachineRun>();
   PutOnTape(ra.tape, ra.at, *state);
 
   RunOptions options;
   options.maxSteps = ra.maxSteps;
+  options.breakAt = ra.breakAt;
   options.detectLoops = ra.detectLoops;
   // The picture takes standard output when it is sent there, and the result then goes to standard
   // error, where it is still seen.
@@ -212,7 +241,7 @@ int Run(const Arguments& args, Context& context) {
     out << "interrupted, " << Plural(run.result.steps, "step") << ", " << StateLine(*state) << '\n'
         << NearHead(*state);
   } else {
-    PrintEnd(run.result, *state, program, count, out);
+    PrintEnd(run.result, ra, *state, program, count, out);
   }
   // The result goes to standard error when the picture takes standard output.
   out.flush();
@@ -222,7 +251,7 @@ int Run(const Arguments& args, Context& context) {
   // Drawn after the result is printed, so that a long run's result is not kept waiting; a run
   // stopped by Ctrl-C is drawn as far as it went.
   if (picture) {
-    const PictureFacts facts{DisplayName(ra.file), PictureEnding(run)};
+    const PictureFacts facts{DisplayName(ra.file), PictureEnding(run, ra)};
     if (auto failed = WritePicture(*ra.picture, *picture, facts, context)) {
       return report.Fail(*failed, kExitUsage);
     }
@@ -232,16 +261,18 @@ int Run(const Arguments& args, Context& context) {
   return run.result.end == RunEnd::kLoop ? kExitNeverHalts : kExitNotHalted;
 }
 
-constexpr OptionSpec kOptions[] = {
-    {"--tape", true},          {"--at", true},      {"--max-steps", true}, {"--trace", false},
-    {"--detect-loops", false}, {"--picture", true}, {"--rows", true}};
+constexpr OptionSpec kOptions[] = {{"--tape", true},      {"--at", true},
+                                   {"--max-steps", true}, {"--break", true},
+                                   {"--trace", false},    {"--detect-loops", false},
+                                   {"--picture", true},   {"--rows", true}};
 
 }  // namespace
 
 const Command kRunCommand{
     "run",
-    "PROGRAM [--tape TEXT] [--at CELL] [--max-steps N] [--trace]\n"
-    "[--detect-loops] [--picture FILE.png [--rows N]]",
+    "PROGRAM [--tape TEXT] [--at CELL] [--max-steps N]\n"
+    "[--break N[:K]] [--trace] [--detect-loops]\n"
+    "[--picture FILE.png [--rows N]]",
     "  Runs the program on a blank tape and says how it ended, in the simulator's\n"
     "  words, with the steps, the head and the program counter, and the written part\n"
     "  of the tape. On a terminal a long run shows its progress, and Ctrl-C stops it\n"
@@ -250,6 +281,8 @@ const Command kRunCommand{
     "    --tape TEXT         write TEXT on the tape first, from the head's cell on\n"
     "    --at CELL           the cell where the head starts (1 to 1000, default 500)\n"
     "    --max-steps N       stop after N steps\n"
+    "    --break N[:K]       stop when a step takes the program counter to\n"
+    "                        instruction N (the K-th time), before it runs\n"
     "    --trace             print every step before it runs\n"
     "    --detect-loops      stop as soon as a state repeats: the program never halts\n"
     "    --picture FILE.png  draw the run as a space-time diagram, a row for each\n"

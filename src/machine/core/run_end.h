@@ -17,6 +17,8 @@ enum class RunEnd {
   kPastEnd,    // execution went past the last instruction
   kStepLimit,  // a step budget ran out (the command-line runner's own ending)
   kLoop,       // the machine came back to a state it had been in, so it never halts
+  kBreak,      // the program counter reached the instruction a run was to stop at (the
+               // command-line runner's own ending)
 };
 
 // The message box texts, in CP437. Each ends in a comma, or a comma and a space, and the box puts

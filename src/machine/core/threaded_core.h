@@ -9,6 +9,10 @@
 //   write + move + if   a write, then (through any gotos) a move with its if: one transition of
 //                       a Turing machine
 //   folded goto         a goto taken along by whatever leads to it, at most kMaxFolds in a row
+//   scan                a move and an if that jumps back to it: the rounds over a block of the
+//                       if's symbol counted by a search for the block's end, eight cells at a time
+//   seek                a move and an if whose other way goes back to it: the same search for
+//                       the next cell that holds the symbol
 //
 // StepCore stays the definition of what a step does; this core takes the same steps, many at a
 // time, and the tests and a fuzzer hold it to StepCore.
@@ -26,10 +30,13 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "machine/core/program.h"
 #include "machine/core/tape_hash.h"
@@ -65,8 +72,9 @@ struct CoreMode {
   bool budget = false;  // stop after CoreRun::budget steps
   bool watch = false;   // stop when the machine comes back to a state (CoreRun::watch)
   // Above 0: follow the listing page of this many instructions and the tape window of this many
-  // cells as a run on the screen moves them, one step at a time (needs a budget and a program
-  // translated without folded gotos).
+  // cells as a run on the screen moves them, one step at a time. The window needs a budget; the
+  // page needs the window too and a program translated without folded gotos. A run that cannot
+  // leave its page (the whole program is on it) follows the window alone, on any translation.
   int pageSlots = 0;
   int windowCells = 0;
 };
@@ -142,6 +150,14 @@ struct Toward {
 inline constexpr Toward<1> kRightward{};
 inline constexpr Toward<-1> kLeftward{};
 
+// How a handler finds the slot it goes on to: loaded from the slot's `next`, or (the kinds that
+// end in On) counted on from its own slot past the instructions it takes, which spares the run a
+// load on its way from one slot to the next.
+template <bool kCounted>
+struct Successor {};
+inline constexpr Successor<false> kLoaded{};
+inline constexpr Successor<true> kCounted{};
+
 // Where the run goes once a handler has done its work.
 enum class Then : uint8_t {
   kNext,    // on to the handler of the current slot
@@ -160,6 +176,7 @@ struct CoreRegisters {
   static constexpr bool kBudget = kMode.budget;
   static constexpr bool kWatch = kMode.watch;
   static constexpr bool kView = kMode.pageSlots > 0;
+  static constexpr bool kWindow = kMode.windowCells > 0;
   static constexpr std::size_t kPageSlots = static_cast<std::size_t>(kMode.pageSlots);
   static constexpr std::ptrdiff_t kWindowCells = kMode.windowCells;
 
@@ -186,10 +203,8 @@ struct CoreRegisters {
     run.pc = static_cast<int16_t>(slot - base);
     run.head = static_cast<int16_t>(cell - zero);
     run.steps = kBudget ? run.budget - left : steps;
-    if constexpr (kView) {
-      run.listTop = static_cast<int16_t>(page - base);
-      run.tapeLeft = static_cast<int16_t>(window - zero);
-    }
+    if constexpr (kView) run.listTop = static_cast<int16_t>(page - base);
+    if constexpr (kWindow) run.tapeLeft = static_cast<int16_t>(window - zero);
     if constexpr (kWatch) {
       watch->hash = hash;
       watch->savedPc = static_cast<int16_t>(savedSlot - base);
@@ -219,13 +234,13 @@ struct CoreRegisters {
     return Advance(slot->next, k);
   }
 
-  template <int d>
-  [[gnu::always_inline]] Then Move(Toward<d> dir) {
-    const unsigned k = kView ? 1 : slot->steps;
+  template <int d, bool c>
+  [[gnu::always_inline]] Then Move(Toward<d> dir, Successor<c>) {
+    const unsigned k = kView || c ? 1 : slot->steps;
     if (!MayTake(k > 1, hash)) return Then::kAlone;
     if (cell == Edge(dir)) return Stopped();
     Step(dir);
-    return Advance(slot->next, k);
+    return Advance(c ? slot + 1 : slot->next, k);
   }
 
   [[gnu::always_inline]] Then Halt() {
@@ -233,12 +248,13 @@ struct CoreRegisters {
     return Stopped();
   }
 
-  [[gnu::always_inline]] Then Write() {
-    const unsigned k = kView ? 1 : slot->steps;
+  template <bool c>
+  [[gnu::always_inline]] Then Write(Successor<c>) {
+    const unsigned k = kView || c ? 1 : slot->steps;
     const uint64_t after = HashAfterWrite();
     if (!MayTake(k > 1, after)) return Then::kAlone;
     Put(after);
-    return Advance(slot->next, k);
+    return Advance(c ? slot + 1 : slot->next, k);
   }
 
   [[gnu::always_inline]] Then Unknown() {
@@ -270,27 +286,27 @@ struct CoreRegisters {
 
   // A write whose move would stop the machine leaves the write to run alone, and the move's own
   // slot stops it.
-  template <int d>
-  [[gnu::always_inline]] Then WriteMove(Toward<d> dir) {
-    const unsigned k = kView ? 2 : slot->steps;
+  template <int d, bool c>
+  [[gnu::always_inline]] Then WriteMove(Toward<d> dir, Successor<c>) {
+    const unsigned k = kView || c ? 2 : slot->steps;
     const uint64_t after = HashAfterWrite();
     if (!MayTake(k > 1, after) || !OnPage(1)) return Then::kAlone;
     if (cell == Edge(dir)) return Then::kAlone;
     Put(after);
     Step(dir);
-    return Advance(slot->next, k);
+    return Advance(c ? slot + 2 : slot->next, k);
   }
 
   // The move, then the if on the cell it reaches.
-  template <int d>
-  [[gnu::always_inline]] Then MoveIf(Toward<d> dir) {
+  template <int d, bool c = false>
+  [[gnu::always_inline]] Then MoveIf(Toward<d> dir, Successor<c> = {}) {
     if (!MayTake(true, hash) || !OnPage(1)) return Then::kAlone;
     if (cell == Edge(dir)) return Stopped();
     Step(dir);
     if (*cell == slot->ifSymbol) {
       return Advance(slot->jump, kView ? 2 : slot->jumpSteps, Then::kJumped);
     }
-    return Advance(slot->next, kView ? 2 : slot->steps);
+    return Advance(c ? slot + 2 : slot->next, kView || c ? 2 : slot->steps);
   }
 
   // The move, then the chain of ifs on the cell it reaches. The move is taken only once the chain
@@ -321,6 +337,78 @@ struct CoreRegisters {
       return Advance(slot->jump, kView ? 3 : slot->jumpSteps, Then::kJumped);
     }
     return Advance(slot->next, kView ? 3 : slot->steps);
+  }
+
+  // The move and its if, round after round while the loop goes back to the move: while the cells
+  // ahead hold the if's symbol when its match jumps back (`right; if s back`, a sweep over a block
+  // of s), while they do not when its other way goes back (`right; if s out; goto back`, a search
+  // for the next s). The rounds are counted by one search for the first cell that leaves the loop,
+  // as many as the budget, the watch and the window allow; the last round, which leaves the loop
+  // or meets the tape's edge, runs as any move and if do.
+  template <int d, bool kWhileEqual>
+  [[gnu::always_inline]] Then MoveScan(Toward<d> dir, std::bool_constant<kWhileEqual>) {
+    // Most loops leave at once (a counter's search for the blank after its last digit): the
+    // neighbour says so before any search.
+    if (cell == Edge(dir) || (cell[d] == slot->ifSymbol) != kWhileEqual) return MoveIf(dir);
+    const uint64_t per = kView ? 2 : kWhileEqual ? slot->jumpSteps : slot->steps;
+    uint64_t most = static_cast<uint64_t>(d > 0 ? last - cell : cell - first);
+    // Whole rounds within the budget: the steps after them, if any, run alone.
+    if constexpr (kBudget) most = std::min(most, left / per);
+    if constexpr (kWatch) {
+      // Every state of the rounds holds the same tape hash: none can be the saved state unless
+      // that hash is its, and the saved state must not be due to jump among them.
+      const bool clear = hash != savedHash && period + kMaxSlotSteps < power;
+      most = clear ? std::min(most, (power - period - kMaxSlotSteps) / per) : 0;
+    }
+    if (!OnPage(1)) most = 0;
+    const uint64_t rounds = Rounds<kWhileEqual>(dir, slot->ifSymbol, most);
+    if (rounds > 0) {
+      cell += d * static_cast<std::ptrdiff_t>(rounds);
+      if constexpr (kWindow && d > 0) {
+        if (cell - window >= kWindowCells) window = cell - (kWindowCells - 1);
+      } else if constexpr (kWindow) {
+        if (cell < window) window = cell;
+      }
+      const uint64_t k = per * rounds;
+      if constexpr (kBudget) {
+        left -= k;
+      } else {
+        steps += k;
+      }
+      if constexpr (kWatch) period += k;
+    }
+    return MoveIf(dir);
+  }
+
+  // How many cells in a row from the head's neighbour on, in the direction of the move, hold
+  // `symbol` (kWhileEqual), or hold anything else: at most `most`, which must not reach past the
+  // tape's edge.
+  template <bool kWhileEqual, int d>
+  [[gnu::always_inline]] uint64_t Rounds(Toward<d>, uint8_t symbol, uint64_t most) const {
+    uint64_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kHigh = 0x8080808080808080u;
+      const uint64_t all = 0x0101010101010101u * symbol;
+      for (; n + 8 <= most; n += 8) {
+        // Eight cells at once. A sweep leaves at the first byte that differs from the symbol; a
+        // seek at the first that equals it, whose top bit the bit trick sets (exactly, with no
+        // carry from one byte to the next). The first cell that leaves the loop is the lowest such
+        // byte to the right, the highest to the left.
+        uint64_t word;
+        std::memcpy(&word, d > 0 ? cell + 1 + n : cell - n - 8, sizeof word);
+        const uint64_t x = word ^ all;
+        uint64_t leave = x;  // sweeping: any bit of a byte that differs
+        if constexpr (!kWhileEqual) leave = ~(((x & kLow7) + kLow7) | x) & kHigh;
+        if (leave != 0) {
+          const int before = d > 0 ? std::countr_zero(leave) : std::countl_zero(leave);
+          return n + static_cast<uint64_t>(before / 8);
+        }
+      }
+    }
+    while (n < most && (cell[d * static_cast<std::ptrdiff_t>(n + 1)] == symbol) == kWhileEqual) {
+      ++n;
+    }
+    return n;
   }
 
   // The slot's own instruction alone, exactly as StepCore runs it.
@@ -433,9 +521,9 @@ struct CoreRegisters {
   template <int d>
   [[gnu::always_inline]] void Step(Toward<d>) {
     cell += d;
-    if constexpr (kView && d > 0) {
+    if constexpr (kWindow && d > 0) {
       if (cell - window >= kWindowCells) ++window;
-    } else if constexpr (kView) {
+    } else if constexpr (kWindow) {
       if (cell < window) window = cell;
     }
   }
@@ -517,10 +605,14 @@ struct CoreRegisters {
 // 1 <= run.pc <= count + 1 and 1 <= run.head <= 1000.
 template <CoreMode kMode, Dispatch kDispatch = kDefaultDispatch>
 ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
+  using threaded_core_detail::kCounted;
   using threaded_core_detail::kLeftward;
+  using threaded_core_detail::kLoaded;
   using threaded_core_detail::kRightward;
-  static_assert(kMode.pageSlots == 0 || (kMode.budget && kMode.windowCells > 0),
+  static_assert(kMode.windowCells == 0 || kMode.budget,
                 "a run that follows the screen goes in batches of a budget");
+  static_assert(kMode.pageSlots == 0 || kMode.windowCells > 0,
+                "a run that follows the page follows the window too");
   static_assert(kDispatch == Dispatch::kSwitch || ORV_COMPUTED_GOTO,
                 "this compiler has no jumps to label addresses");
   assert(run.pc >= 1 && run.pc <= program.count() + 1);
@@ -532,11 +624,13 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
   if constexpr (kDispatch == Dispatch::kThreaded) {
     // In the order of SlotKind.
     static void* const kHandlers[] = {
-        &&on_goto,          &&on_if,          &&on_right,      &&on_left,
-        &&on_halt,          &&on_write,       &&on_unknown,    &&on_end,
-        &&on_if_chain,      &&on_write_right, &&on_write_left, &&on_right_if,
-        &&on_left_if,       &&on_right_chain, &&on_left_chain, &&on_write_right_if,
-        &&on_write_left_if,
+        &&on_goto,          &&on_if,          &&on_right,          &&on_left,
+        &&on_halt,          &&on_write,       &&on_unknown,        &&on_end,
+        &&on_if_chain,      &&on_write_right, &&on_write_left,     &&on_right_if,
+        &&on_left_if,       &&on_right_chain, &&on_left_chain,     &&on_write_right_if,
+        &&on_write_left_if, &&on_right_scan,  &&on_left_scan,      &&on_right_on,
+        &&on_left_on,       &&on_write_on,    &&on_write_right_on, &&on_write_left_on,
+        &&on_right_if_on,   &&on_left_if_on,  &&on_right_seek,     &&on_left_seek,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -565,27 +659,49 @@ dispatch:
     case SlotKind::kLeftChain: goto on_left_chain;
     case SlotKind::kWriteRightIf: goto on_write_right_if;
     case SlotKind::kWriteLeftIf: goto on_write_left_if;
+    case SlotKind::kRightScan: goto on_right_scan;
+    case SlotKind::kLeftScan: goto on_left_scan;
+    case SlotKind::kRightOn: goto on_right_on;
+    case SlotKind::kLeftOn: goto on_left_on;
+    case SlotKind::kWriteOn: goto on_write_on;
+    case SlotKind::kWriteRightOn: goto on_write_right_on;
+    case SlotKind::kWriteLeftOn: goto on_write_left_on;
+    case SlotKind::kRightIfOn: goto on_right_if_on;
+    case SlotKind::kLeftIfOn: goto on_left_if_on;
+    case SlotKind::kRightSeek: goto on_right_seek;
+    case SlotKind::kLeftSeek: goto on_left_seek;
   }
   goto on_unknown;
 
   // clang-format off
 on_goto:           ORV_GO(r.Goto());
 on_if:             ORV_GO(r.If());
-on_right:          ORV_GO(r.Move(kRightward));
-on_left:           ORV_GO(r.Move(kLeftward));
+on_right:          ORV_GO(r.Move(kRightward, kLoaded));
+on_left:           ORV_GO(r.Move(kLeftward, kLoaded));
 on_halt:           ORV_GO(r.Halt());
-on_write:          ORV_GO(r.Write());
+on_write:          ORV_GO(r.Write(kLoaded));
 on_unknown:        ORV_GO(r.Unknown());
 on_end:            ORV_GO(r.End());
 on_if_chain:       ORV_GO(r.IfChain());
-on_write_right:    ORV_GO(r.WriteMove(kRightward));
-on_write_left:     ORV_GO(r.WriteMove(kLeftward));
+on_write_right:    ORV_GO(r.WriteMove(kRightward, kLoaded));
+on_write_left:     ORV_GO(r.WriteMove(kLeftward, kLoaded));
 on_right_if:       ORV_GO(r.MoveIf(kRightward));
 on_left_if:        ORV_GO(r.MoveIf(kLeftward));
 on_right_chain:    ORV_GO(r.MoveChain(kRightward));
 on_left_chain:     ORV_GO(r.MoveChain(kLeftward));
 on_write_right_if: ORV_GO(r.WriteMoveIf(kRightward));
 on_write_left_if:  ORV_GO(r.WriteMoveIf(kLeftward));
+on_right_scan:     ORV_GO(r.MoveScan(kRightward, std::true_type{}));
+on_left_scan:      ORV_GO(r.MoveScan(kLeftward, std::true_type{}));
+on_right_seek:     ORV_GO(r.MoveScan(kRightward, std::false_type{}));
+on_left_seek:      ORV_GO(r.MoveScan(kLeftward, std::false_type{}));
+on_right_on:       ORV_GO(r.Move(kRightward, kCounted));
+on_left_on:        ORV_GO(r.Move(kLeftward, kCounted));
+on_write_on:       ORV_GO(r.Write(kCounted));
+on_write_right_on: ORV_GO(r.WriteMove(kRightward, kCounted));
+on_write_left_on:  ORV_GO(r.WriteMove(kLeftward, kCounted));
+on_right_if_on:    ORV_GO(r.MoveIf(kRightward, kCounted));
+on_left_if_on:     ORV_GO(r.MoveIf(kLeftward, kCounted));
 single:            ORV_GO(r.Alone());
 match:             ORV_GO(r.Match());
 save:              ORV_GO(r.Save());

@@ -131,6 +131,43 @@ class Translation {
     }
   }
 
+  // A move with its if whose match jumps straight back to the move: `right; if s back`, the
+  // commonest loop of all, which sweeps the head over a block of s; or whose other way goes back
+  // to it through a folded goto: `back: right; if s out; goto back`, which seeks the next s.
+  void FuseScans() {
+    for (int i = 1; i < count_; ++i) {
+      Slot& s = slots_[i];
+      const bool right = s.kind == SlotKind::kRightIf;
+      if (!right && s.kind != SlotKind::kLeftIf) continue;
+      if (s.jump == &s) {
+        s.kind = right ? SlotKind::kRightScan : SlotKind::kLeftScan;
+      } else if (s.next == &s) {
+        s.kind = right ? SlotKind::kRightSeek : SlotKind::kLeftSeek;
+      }
+    }
+  }
+
+  // The last pass, so that no other sees these kinds: each slot whose successor is simply the
+  // slot after its own instructions says so by its kind.
+  void MarkFallThroughs() {
+    for (int i = 1; i <= count_; ++i) {
+      Slot& s = slots_[i];
+      int span = 0;
+      SlotKind on = s.kind;
+      switch (s.kind) {
+        case SlotKind::kRight: span = 1, on = SlotKind::kRightOn; break;
+        case SlotKind::kLeft: span = 1, on = SlotKind::kLeftOn; break;
+        case SlotKind::kWrite: span = 1, on = SlotKind::kWriteOn; break;
+        case SlotKind::kWriteRight: span = 2, on = SlotKind::kWriteRightOn; break;
+        case SlotKind::kWriteLeft: span = 2, on = SlotKind::kWriteLeftOn; break;
+        case SlotKind::kRightIf: span = 2, on = SlotKind::kRightIfOn; break;
+        case SlotKind::kLeftIf: span = 2, on = SlotKind::kLeftIfOn; break;
+        default: continue;
+      }
+      if (s.next == &slots_[i + span] && s.steps == span) s.kind = on;
+    }
+  }
+
   // A write whose next slot (through any gotos) is a move with its if: all of it in one slot, one
   // transition of a Turing machine.
   void FuseTransitions() {
@@ -204,6 +241,8 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
   t.FuseIfChains();
   t.FuseMoveIfs();
   t.FuseTransitions();
+  t.FuseScans();
+  t.MarkFallThroughs();
 }
 
 }  // namespace orv

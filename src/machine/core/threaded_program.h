@@ -33,8 +33,22 @@ enum class SlotKind : uint8_t {
   kLeftChain,
   kWriteRightIf,  // a write, a move and an if: one transition of a Turing machine
   kWriteLeftIf,
+  kRightScan,  // a move and an if that jumps back to it: a sweep over the cells that hold the
+  kLeftScan,   // if's symbol, as one search for the first that does not
+  // The same as kRight to kLeftIf, for a slot whose successor (the if's when it does not match)
+  // is the slot right after the instructions it takes, with no goto folded in: the handler
+  // reaches it by counting on from its own slot rather than by loading `next`.
+  kRightOn,
+  kLeftOn,
+  kWriteOn,
+  kWriteRightOn,
+  kWriteLeftOn,
+  kRightIfOn,
+  kLeftIfOn,
+  kRightSeek,  // a move and an if whose other way goes back to the move (through a goto): a
+  kLeftSeek,   // search for the next cell that holds the if's symbol
 };
-inline constexpr int kSlotKinds = 17;
+inline constexpr int kSlotKinds = 28;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
