@@ -6,9 +6,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
-import {sleep, useBrowser} from './harness.mjs';
+import {engine, sleep, unlessIn, useBrowser} from './harness.mjs';
 
-const {scratch, openSim, assemble} = useBrowser('files');
+const {scratch, openSim, assemble, browser} = useBrowser('files');
 
 // Archivo, Salvar under `name`; the pull-down closes when the file is written.
 async function save(sim, name) {
@@ -43,8 +43,9 @@ async function upload(sim, file) {
   return sim.page.$eval('#status', (e) => e.textContent);
 }
 
-// Downloads go to a folder of the test's own.
+// Downloads go to a folder of the test's own; in Firefox, to the one its browser was started with.
 async function allowDownloads(sim) {
+  if (engine === 'firefox') return browser().downloadDir;
   const dir = fs.mkdtempSync(path.join(scratch(), 'downloads-'));
   const cdp = await sim.page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior',
@@ -60,10 +61,21 @@ async function download(sim, dir, name) {
   assert.notEqual(at, -1, `${name} is listed: ${labels.join(', ')}`);
   await buttons[at].click();
   const file = path.join(dir, name);
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await sleep(50);
+  // Firefox makes an empty file first, writes beside it under a name of its own, and moves that
+  // in place at the end; no download of the tests is empty.
+  const done = () => fs.existsSync(file) && !fs.existsSync(file + '.part') &&
+                     fs.statSync(file).size > 0;
+  for (let i = 0; i < 100 && !done(); ++i) await sleep(50);
   assert.ok(fs.existsSync(file), `${name} was downloaded`);
   return fs.readFileSync(file);
 }
+
+// What the WebDriver client of the WebKit runs does not do: put a file in the upload field, fetch
+// a download, run a script of the test's before the page's own.
+const kUploads = unlessIn(['webkit'], 'the tests put files in the upload field through puppeteer');
+const kDownloads = unlessIn(['webkit'], 'WebDriver classic cannot choose where a download goes');
+const kBeforeLoad = unlessIn(['webkit'], "the test's script must run before the page's own, " +
+                             'which WebDriver classic cannot install');
 
 describe('files', () => {
   test('a saved program is there after a reload and loads as it was', async () => {
@@ -84,7 +96,8 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('a program made by tur asm is uploaded, loaded, run, and downloaded unchanged', async () => {
+  test('a program made by tur asm is uploaded, loaded, run, and downloaded unchanged', kUploads,
+       async () => {
     const file = assemble('twice', 'write 1\nright\nwrite 1\nhalt\n');
     const sim = await openSim();
     const downloads = await allowDownloads(sim);
@@ -101,7 +114,7 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('a saved program downloads as its records', async () => {
+  test('a saved program downloads as its records', kDownloads, async () => {
     const sim = await openSim();
     const downloads = await allowDownloads(sim);
     await sim.typeProgram();
@@ -115,7 +128,8 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('what is not a program is refused: at once when far too large, by the loader else', async () => {
+  test('what is not a program is refused: at once when far too large, by the loader else', kUploads,
+       async () => {
     const sim = await openSim();
     const ragged = fileOf('ragged.tur', [2, 0, 0, 0, 4, 0, 0]);  // seven bytes
     const tooMany = fileOf('many.tur', new Array(3000 * 4).fill(0).map((_, i) =>
@@ -157,7 +171,7 @@ describe('files', () => {
   });
 
   test('a store that refuses to keep a save gives the write error and keeps the old file',
-       async () => {
+       kBeforeLoad, async () => {
     // The store refuses as a full one does: the transaction that would write aborts.
     const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
       window.storeIsFull = false;
@@ -198,7 +212,7 @@ describe('files', () => {
   });
 
   test('without IndexedDB the page says files are not kept, and keeps them for the visit',
-       async () => {
+       kBeforeLoad, async () => {
     const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
       IDBFactory.prototype.open = () => {
         throw new DOMException('The user denied permission to access the database.',
