@@ -16,6 +16,7 @@ const kLargestUpload = 16 * 1024;
 const kLongestName = 20;
 
 const screenElement = document.getElementById('screen');
+const keysElement = document.getElementById('keys');
 const statusLine = document.getElementById('status');
 const storeNotice = document.getElementById('store-notice');
 const endedPanel = document.getElementById('ended');
@@ -38,9 +39,16 @@ function say(text) {
 
 // ---- The screen's size: the 80:25 page as large as the window allows. Each cell is a whole
 // number of pixels wide and high, so that the cells' backgrounds meet without seams: the font size
-// is the one whose advance is that width, and each row's height is set to match.
+// is the one whose advance is that width, and each row's height is set to match, no taller than
+// the box-drawing glyphs, so that their vertical lines join from row to row in every engine.
 
-function fitScreen() {
+// Per pixel of font size: the advance of a cell, and the tallest row whose box-drawing glyphs
+// still reach its top and its bottom. A row's text sits in the middle of the row; the box glyphs'
+// ink reaches inkAscent above the baseline and inkDescent below it, the font's own box ascent and
+// descent, so a row of height h keeps the ink over its top while h <= 2 inkAscent + descent -
+// ascent, and over its bottom while h <= 2 inkDescent + ascent - descent. Where the browser
+// cannot measure the ink, the font's normal line height.
+function measureFont() {
   const probe = document.createElement('div');
   probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;' +
                         'font-size:100px;line-height:normal';
@@ -48,19 +56,44 @@ function fitScreen() {
   screenElement.appendChild(probe);
   const box = probe.getBoundingClientRect();
   probe.remove();
-  const advance = box.width / kCols / 100;  // per pixel of font size
-  const lineHeight = box.height / 100;
-  const below = document.getElementById('below').getBoundingClientRect().height;
+  const advance = box.width / kCols / 100;
+  let rowHeight = box.height / 100;
+  const context = document.createElement('canvas').getContext('2d');
+  if (context) {
+    context.font = `100px ${getComputedStyle(screenElement).fontFamily}`;
+    const m = context.measureText('\u2551\u2502');
+    const inkAscent = m.actualBoundingBoxAscent;
+    const inkDescent = m.actualBoundingBoxDescent;
+    const ascent = m.fontBoundingBoxAscent ?? inkAscent;
+    const descent = m.fontBoundingBoxDescent ?? inkDescent;
+    const fits = Math.min(2 * inkAscent + descent - ascent, 2 * inkDescent + ascent - descent);
+    if (fits > 0) rowHeight = Math.min(rowHeight, fits / 100);
+  }
+  return {advance, rowHeight};
+}
+
+// The room below the screen depends on the width it is given (its text wraps), so the width is
+// found from the window alone and the text below measured at that width, narrower while the whole
+// no longer fits: never from the size the page had before.
+function fitScreen() {
+  const {advance, rowHeight} = measureFont();
+  const below = document.getElementById('below');
   const spaceX = document.documentElement.clientWidth - 16;
-  const spaceY = window.innerHeight - below - 16;
-  const fontSize = Math.min(spaceX / (kCols * advance), spaceY / (kRows * lineHeight));
-  const cellWidth = Math.max(4, Math.floor(fontSize * advance));
+  let cellWidth = Math.max(4, Math.floor(spaceX / kCols));
+  for (let round = 0; round < 8; ++round) {
+    below.style.maxWidth = cellWidth * kCols + 'px';
+    const spaceY = window.innerHeight - below.getBoundingClientRect().height - 16;
+    const fits = Math.max(4, Math.floor((spaceY / kRows + 1) / rowHeight * advance));
+    if (fits >= cellWidth) break;
+    cellWidth = fits;
+  }
   const exactSize = cellWidth / advance;
-  const cellHeight = Math.max(6, Math.floor(exactSize * lineHeight));
+  // A pixel less: the engines place the text's baseline on whole pixels, up to one off where the
+  // ink's own edges fall, and a row's ink must still reach over its whole height.
+  const cellHeight = Math.max(6, Math.floor(exactSize * rowHeight) - 1);
   screenElement.style.fontSize = exactSize + 'px';
   screenElement.style.lineHeight = cellHeight + 'px';
   screenElement.style.width = cellWidth * kCols + 'px';
-  document.getElementById('below').style.maxWidth = cellWidth * kCols + 'px';
 }
 
 // ---- The tone: Web Audio, which browsers allow only after the user has pressed a key.
@@ -279,20 +312,80 @@ function keyToProgram(key, code, modifiers) {
   return program._orv_web_key(modifiers) !== 0;
 }
 
-window.addEventListener('keydown', (e) => {
-  if (!running || e.isComposing || isForControl(e) || isCopy(e)) return;
-  wakeAudio();
-  if (!keyToProgram(e.key, e.code, modifiersOf(e))) return;
-  e.preventDefault();
-  e.stopPropagation();
+function wakeProgram() {
   if (keyWaiter) {
     const resume = keyWaiter;
     keyWaiter = null;
     resumeSoon(resume);
   }
+}
+
+// A dead key (´ ¨ ` ^ ~ on many layouts) only starts a letter: the browser composes the letter
+// with the next key and types it into the editable element that has the focus, while that key's
+// own keydown may still name the plain letter. So after a dead key, and while a composition lasts,
+// the keys are left to the keyboard element, and what it receives is the text.
+let afterDeadKey = false;
+
+function isComposingKey(e) {
+  return e.isComposing || e.key === 'Dead' || e.key === 'Process' || e.keyCode === 229;
+}
+
+window.addEventListener('keydown', (e) => {
+  if (!running || isForControl(e) || isCopy(e)) return;
+  if (isComposingKey(e)) {
+    afterDeadKey = e.key === 'Dead';
+    return;
+  }
+  if (afterDeadKey) {
+    afterDeadKey = false;
+    if ([...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) return;
+  }
+  wakeAudio();
+  if (!keyToProgram(e.key, e.code, modifiersOf(e))) return;
+  e.preventDefault();
+  e.stopPropagation();
+  wakeProgram();
 }, true);
 
-screenElement.addEventListener('mousedown', () => screenElement.focus());
+// The text the browser typed into the keyboard element (a composed letter, or a dead key's mark
+// with a letter it does not compose with) goes to the program a character at a time, as if each
+// had its own key; the element is left empty again.
+function textToProgram() {
+  const text = keysElement.value;
+  keysElement.value = '';
+  if (!running || !text) return;
+  wakeAudio();
+  let taken = false;
+  for (const ch of text) taken = keyToProgram(ch, '', 0) || taken;
+  if (taken) wakeProgram();
+}
+
+keysElement.addEventListener('input', (e) => {
+  if (!e.isComposing) textToProgram();
+});
+keysElement.addEventListener('compositionend', textToProgram);
+
+// The screen passes the keyboard focus on to the keyboard element, however it got it; but not
+// while the mouse is pressed on it, nor when the press selected some of its text, which would be
+// lost (the keys reach the program from the screen too, and the next click hands them on).
+let pressingScreen = false;
+
+function keysFromScreen() {
+  const selection = window.getSelection();
+  if (pressingScreen || (selection && !selection.isCollapsed)) return;
+  keysElement.focus({preventScroll: true});
+}
+
+screenElement.addEventListener('focus', keysFromScreen);
+screenElement.addEventListener('mousedown', () => {
+  pressingScreen = true;
+  screenElement.focus();
+});
+window.addEventListener('mouseup', () => {
+  if (!pressingScreen) return;
+  pressingScreen = false;
+  keysFromScreen();
+});
 
 // ---- Upload and download.
 
@@ -402,12 +495,52 @@ downloadList.addEventListener('keydown', (e) => {
 
 document.getElementById('start-again').addEventListener('click', () => start());
 
+// ---- The keys each browser keeps for itself, which never reach the page: named in the help line
+// for the browser at hand. The edit field has no other keys for its Ctrl+T and Ctrl+Q commands, so
+// where the browser keeps those, the help says they are not available.
+
+const kKeptEverywhere = 'Ctrl+T, Ctrl+N, Ctrl+W, Ctrl+Tab, Ctrl+PgUp, Ctrl+PgDn, F11, F12, ' +
+                        'Ctrl+Shift+letter, Ctrl with + - 0 (zoom), and Ctrl+C while text is ' +
+                        'selected (copy)';
+const kNoOtherKeys = 'the field has no other keys for them: End and Backspace clear a field';
+
+function browserKeys(userAgent, platform) {
+  if (/Firefox\//.test(userAgent)) {
+    return {browser: 'firefox', text: `Firefox keeps for itself: Ctrl+Q (on Linux, it quits ` +
+            `Firefox), ${kKeptEverywhere}. So the field's Ctrl+T (delete word) and Ctrl+Q Y ` +
+            `(delete to the end) are not available in Firefox: ${kNoOtherKeys}.`};
+  }
+  const webkit = /AppleWebKit\//.test(userAgent) && !/Chrom(e|ium)\/|Edg\//.test(userAgent);
+  if (webkit && /Mac|iPhone|iPad/.test(platform)) {
+    return {browser: 'safari', text: 'Safari keeps its own keys on Cmd, which the program ' +
+            'never needs, and Ctrl+Tab; the field\'s Ctrl+T (delete word) and Ctrl+Q Y (delete ' +
+            'to the end) work.'};
+  }
+  if (webkit) {
+    return {browser: 'webkit', text: `GNOME Web and the other WebKit browsers keep for ` +
+            `themselves: Ctrl+Q (it closes the browser), ${kKeptEverywhere}. So the field's ` +
+            `Ctrl+T (delete word) and Ctrl+Q Y (delete to the end) are not available there: ` +
+            `${kNoOtherKeys}.`};
+  }
+  return {browser: 'chromium', text: `Chrome, Chromium and Edge keep for themselves: ` +
+          `${kKeptEverywhere}. So the field's Ctrl+T (delete word) does not reach the program; ` +
+          `its Ctrl+Q Y (delete to the end) does.`};
+}
+
+function showBrowserKeys() {
+  const {browser, text} = browserKeys(navigator.userAgent, navigator.platform || '');
+  const line = document.getElementById('browser-keys');
+  line.textContent = text;
+  line.dataset.browser = browser;
+}
+
 // ---- Start-up.
 
 // For whoever looks at the page from outside (the tests, a curious user): the size of the
 // program's memory, one fixed block.
 window.orvelta = {memoryBytes: () => (program ? program.HEAPU8.length : 0)};
 
+showBrowserKeys();
 window.addEventListener('resize', fitScreen);
 fitScreen();
 screenElement.focus();

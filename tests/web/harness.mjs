@@ -213,9 +213,10 @@ export class SimPage {
     if (!this.webdriver) page.on('pageerror', (e) => this.errors.push(e.message));
   }
 
-  // `browser` is puppeteer's browser context, or a WebDriverPage already open.
+  // `browser` is puppeteer's browser context, or a page already open (puppeteer's or a
+  // WebDriverPage).
   static async open(browser, url, {beforeLoad, viewport = {width: 1280, height: 800}} = {}) {
-    const page = browser instanceof WebDriverPage ? browser : await browser.newPage();
+    const page = typeof browser.newPage === 'function' ? await browser.newPage() : browser;
     await page.setViewport(viewport);
     const sim = new SimPage(page);
     if (beforeLoad) await beforeLoad(page);
@@ -323,15 +324,27 @@ export class SimPage {
     await this.waitRow(6, '║    3 halt');
   }
 
-  // The file-name prompt holds a name already: it goes, and `name` comes in its place.
+  // The file-name prompt holds a name already: it goes, and `name` comes in its place. Where the
+  // browser keeps Ctrl+Q for itself (the page's help says so), as its users clear it: from the
+  // end, with Backspace, as many as the 20 characters a name may have.
   async answerName(name) {
     await this.waitRow(14, 'File Name :');
-    await this.press('Home', 'Control+q', 'y');
+    if (engine === 'chromium') {
+      await this.press('Home', 'Control+q', 'y');
+    } else {
+      await this.press('End', ...Array(20).fill('Backspace'));
+    }
     await this.type(name);
     await this.press('Enter');
   }
 
   async screenshot(file) {
     await this.page.screenshot({path: file});
+  }
+
+  // The window's page as a PNG, in base64.
+  screenshotBase64() {
+    if (this.webdriver) return this.page.screenshotBase64();
+    return this.page.screenshot({encoding: 'base64'});
   }
 }

@@ -52,7 +52,7 @@ describe('the screen', () => {
     assert.equal(await sim.attr(1, 2), kHighlight, 'Archivo is selected');
     assert.equal(await sim.attr(13, 2), kNormal);
     assert.equal(await sim.attr(40, 12), kNormal);
-    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'screen');
+    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'keys');
     const cursor = await sim.page.$$eval('#screen .cursor', (cells) => cells.length);
     assert.equal(cursor, 0, 'the cursor is hidden');
     assert.deepEqual(sim.errors, []);

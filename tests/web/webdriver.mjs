@@ -146,6 +146,15 @@ export class WebDriverPage {
     return this.session.command('POST', '/execute/sync', {script, args: [selector, ...args]});
   }
 
+  // An element, as far as the tests use one: a file input given a file from the disk.
+  async $(selector) {
+    const found = await this.session.command('POST', '/element',
+                                             {using: 'css selector', value: selector});
+    const id = Object.values(found)[0];
+    return {uploadFile: (file) => this.session.command('POST', `/element/${id}/value`,
+                                                       {text: file})};
+  }
+
   // A real click in the middle of the element, as a mouse gives it.
   async click(selector) {
     const found = await this.session.command('POST', '/element',
@@ -173,8 +182,11 @@ export class WebDriverPage {
     await this.session.command('DELETE', '/actions');
   }
 
+  screenshotBase64() {
+    return this.session.command('GET', '/screenshot');
+  }
+
   async screenshot({path}) {
-    const data = await this.session.command('GET', '/screenshot');
-    fs.writeFileSync(path, Buffer.from(data, 'base64'));
+    fs.writeFileSync(path, Buffer.from(await this.screenshotBase64(), 'base64'));
   }
 }
