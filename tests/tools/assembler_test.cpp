@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 namespace orv {
 bool operator==(const Instruction& a, const Instruction& b) {
@@ -54,6 +55,7 @@ TEST(AssemblerTest, TakesSymbolsAsTheirCodePageGlyphs) {
 }
 
 struct BadLine {
+  const char* name;
   const char* source;
   int line, column;
   const char* message;
@@ -76,33 +78,43 @@ TEST_P(AssemblerErrorTest, PointsAtTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AssemblerErrorTest,
     ::testing::Values(
-        BadLine{"jump 3\n", 1, 1, "unknown word \"jump\""},
-        BadLine{"halt\n  wirte 1\n", 2, 3, "unknown word \"wirte\""},
-        BadLine{"write\n", 1, 6, "missing symbol after \"write\""},
-        BadLine{"if # 1\n", 1, 4, "missing symbol after \"if\""},
-        BadLine{"write ab\n", 1, 7, "a symbol is a single character, not \"ab\""},
-        BadLine{"write '\n", 1, 7, "one character between two quotes"},
-        BadLine{"write 'a\n", 1, 7, "one character between two quotes"},
-        BadLine{"write \xC3\xA9\n", 1, 7, "is not one the editor accepts"},
-        BadLine{"write \xE2\x98\xBA\n", 1, 7, "\"\xE2\x98\xBA\" is not one the editor accepts"},
-        BadLine{"if a\n", 1, 5, "missing target after \"if\""},
-        BadLine{"goto 0\n", 1, 6, "target 0 is outside 1..2999"},
-        BadLine{"goto -5\n", 1, 6, "target -5 is outside 1..2999"},
-        BadLine{"goto 3000\n", 1, 6, "target 3000 is outside 1..2999"},
-        BadLine{"goto 99999999999999999999\n", 1, 6, "is outside 1..2999"},
-        BadLine{"goto 12a\n", 1, 6, "neither an instruction number nor a label"},
-        BadLine{"goto nowhere\n", 1, 6, "unknown label \"nowhere\""},
-        BadLine{"end: halt\nend: halt\n", 2, 1, "label \"end\" is defined twice (first on line 1)"},
-        BadLine{"goto end\nend:\n", 1, 6, "stands after the last instruction"},
-        BadLine{"1 halt\n3 halt\n", 2, 1, "instruction number 3 where 2 was expected"},
-        BadLine{"7\n", 1, 1, "an instruction number needs an instruction"},
-        BadLine{"halt now\n", 1, 6, "unexpected \"now\" after the instruction"},
-        BadLine{"left\nright 1\n", 2, 7, "unexpected \"1\""},
-        BadLine{"goto\xA0"
+        BadLine{"UnknownWord", "jump 3\n", 1, 1, "unknown word \"jump\""},
+        BadLine{"UnknownWordOnLineTwo", "halt\n  wirte 1\n", 2, 3, "unknown word \"wirte\""},
+        BadLine{"WriteWithoutSymbol", "write\n", 1, 6, "missing symbol after \"write\""},
+        BadLine{"IfWithoutSymbol", "if # 1\n", 1, 4, "missing symbol after \"if\""},
+        BadLine{"TwoCharacterSymbol", "write ab\n", 1, 7,
+                "a symbol is a single character, not \"ab\""},
+        BadLine{"LoneQuote", "write '\n", 1, 7, "one character between two quotes"},
+        BadLine{"UnclosedQuote", "write 'a\n", 1, 7, "one character between two quotes"},
+        BadLine{"AccentedSymbol", "write \xC3\xA9\n", 1, 7, "is not one the editor accepts"},
+        BadLine{"SymbolOutsideTheEditorsSet", "write \xE2\x98\xBA\n", 1, 7,
+                "\"\xE2\x98\xBA\" is not one the editor accepts"},
+        BadLine{"IfWithoutTarget", "if a\n", 1, 5, "missing target after \"if\""},
+        BadLine{"TargetZero", "goto 0\n", 1, 6, "target 0 is outside 1..2999"},
+        BadLine{"NegativeTarget", "goto -5\n", 1, 6, "target -5 is outside 1..2999"},
+        BadLine{"TargetPastTheLast", "goto 3000\n", 1, 6, "target 3000 is outside 1..2999"},
+        BadLine{"HugeTarget", "goto 99999999999999999999\n", 1, 6, "is outside 1..2999"},
+        BadLine{"TargetNeitherNumberNorLabel", "goto 12a\n", 1, 6,
+                "neither an instruction number nor a label"},
+        BadLine{"UnknownLabel", "goto nowhere\n", 1, 6, "unknown label \"nowhere\""},
+        BadLine{"LabelTwice", "end: halt\nend: halt\n", 2, 1,
+                "label \"end\" is defined twice (first on line 1)"},
+        BadLine{"LabelAfterTheLastInstruction", "goto end\nend:\n", 1, 6,
+                "stands after the last instruction"},
+        BadLine{"NumberOutOfOrder", "1 halt\n3 halt\n", 2, 1,
+                "instruction number 3 where 2 was expected"},
+        BadLine{"NumberWithoutInstruction", "7\n", 1, 1,
+                "an instruction number needs an instruction"},
+        BadLine{"WordAfterHalt", "halt now\n", 1, 6, "unexpected \"now\" after the instruction"},
+        BadLine{"NumberAfterRight", "left\nright 1\n", 2, 7, "unexpected \"1\""},
+        BadLine{"NonBreakingSpaceInLatin1",
+                "goto\xA0"
                 "1\n",
                 1, 5, "not valid UTF-8"},
-        BadLine{"halt\nwrite 1 \xFF\n", 2, 9, "not valid UTF-8"},
-        BadLine{"9lives: halt\n", 1, 1, "neither an instruction number nor a word"}));
+        BadLine{"NotUtf8AfterSymbol", "halt\nwrite 1 \xFF\n", 2, 9, "not valid UTF-8"},
+        BadLine{"LabelStartingWithADigit", "9lives: halt\n", 1, 1,
+                "neither an instruction number nor a word"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AssemblerTest, AFaultyLineKeepsItsPlaceSoTheLinesAfterItReportNothing) {
   const AsmResult r = Assemble("1 jump a\n2 halt\nb: goto b\n4 goto 3\n");

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace orv::tur {
 namespace {
 
@@ -54,6 +56,7 @@ TEST(CasesTest, ReadsEveryPartOfACase) {
 }
 
 struct BadCase {
+  const char* name;
   const char* line;
   int column;
   const char* message;
@@ -76,31 +79,42 @@ TEST_P(CasesErrorTest, PointsAtTheMistake) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CasesErrorTest,
     ::testing::Values(
-        BadCase{"111 -> halt", 1, "the tape text in double quotes, or blank"},
-        BadCase{"\"11\" halt", 6, "expected at CELL, limit N or -> and the ending"},
-        BadCase{"\"11\"", 5, "missing -> and the ending"},
-        BadCase{"\"11 -> halt", 1, "no closing quote"},
-        BadCase{"\"1\\n\" -> halt", 3, "a backslash in a text"},
-        BadCase{"\"1\xE2\x82\xAC\" -> halt", 3, "\"\xE2\x82\xAC\" is not a symbol of the tape"},
-        BadCase{"\"11\" at 0 -> halt", 9, "at needs a number from 1 to 1000"},
-        BadCase{"\"11\" at 1000 -> halt", 1, "runs past cell 1000"},
-        BadCase{"\"11\" at 3 at 4 -> halt", 11, "at is given twice"},
-        BadCase{"\"11\" limit -> halt", 12, "limit needs a number"},
-        BadCase{"blank -> stops", 10, "expected the ending: halt, off the tape"},
-        BadCase{"blank -> off the cliff", 10, "expected the ending"},
-        BadCase{"blank -> halt, head 2000", 21, "head needs a number from 1 to 1000"},
-        BadCase{"blank -> halt, pc 3001", 19, "pc needs a number from 1 to 3000"},
-        BadCase{"blank -> halt, head 3, head 4", 24, "head is given twice"},
-        BadCase{"blank -> halt, steps 4", 16, "expected tape, head or pc, not \"steps\""},
-        BadCase{"blank -> halt, tape 11", 21, "tape needs the text it must hold"},
-        BadCase{"blank -> halt, tape \" 1\"", 21, "never starts or ends with a blank"},
-        BadCase{"blank -> halt, tape from 999 \"123\"", 30, "runs past cell 1000"},
-        BadCase{"blank -> never halts, tape \"1\"", 23, "never halts leaves nothing to check"},
-        BadCase{"blank -> bad jump, pc 3", 20, "bad jump leaves nothing to check"},
-        BadCase{" : blank -> halt", 2, "a name goes before the colon"},
-        BadCase{"blank -> halt; head 4", 14, "unexpected \";\""},
-        BadCase{"\"\033]0;x\007\" -> halt", 2, "\"\\033\" is not a symbol of the tape"},
-        BadCase{"blank -> halt \xFF", 15, "not valid UTF-8"}));
+        BadCase{"TapeWithoutQuotes", "111 -> halt", 1, "the tape text in double quotes, or blank"},
+        BadCase{"MissingArrow", "\"11\" halt", 6, "expected at CELL, limit N or -> and the ending"},
+        BadCase{"NothingAfterTheTape", "\"11\"", 5, "missing -> and the ending"},
+        BadCase{"NoClosingQuote", "\"11 -> halt", 1, "no closing quote"},
+        BadCase{"BackslashInText", "\"1\\n\" -> halt", 3, "a backslash in a text"},
+        BadCase{"SymbolOutsideTheTape", "\"1\xE2\x82\xAC\" -> halt", 3,
+                "\"\xE2\x82\xAC\" is not a symbol of the tape"},
+        BadCase{"AtZero", "\"11\" at 0 -> halt", 9, "at needs a number from 1 to 1000"},
+        BadCase{"AtPastTheLastCell", "\"11\" at 1000 -> halt", 1, "runs past cell 1000"},
+        BadCase{"AtTwice", "\"11\" at 3 at 4 -> halt", 11, "at is given twice"},
+        BadCase{"LimitWithoutNumber", "\"11\" limit -> halt", 12, "limit needs a number"},
+        BadCase{"UnknownEnding", "blank -> stops", 10, "expected the ending: halt, off the tape"},
+        BadCase{"UnknownTwoWordEnding", "blank -> off the cliff", 10, "expected the ending"},
+        BadCase{"HeadPastTheTape", "blank -> halt, head 2000", 21,
+                "head needs a number from 1 to 1000"},
+        BadCase{"PcPastTheProgram", "blank -> halt, pc 3001", 19,
+                "pc needs a number from 1 to 3000"},
+        BadCase{"HeadTwice", "blank -> halt, head 3, head 4", 24, "head is given twice"},
+        BadCase{"UnknownCheck", "blank -> halt, steps 4", 16,
+                "expected tape, head or pc, not \"steps\""},
+        BadCase{"TapeCheckWithoutQuotes", "blank -> halt, tape 11", 21,
+                "tape needs the text it must hold"},
+        BadCase{"TapeCheckStartsWithABlank", "blank -> halt, tape \" 1\"", 21,
+                "never starts or ends with a blank"},
+        BadCase{"TapeCheckPastTheLastCell", "blank -> halt, tape from 999 \"123\"", 30,
+                "runs past cell 1000"},
+        BadCase{"NeverHaltsWithACheck", "blank -> never halts, tape \"1\"", 23,
+                "never halts leaves nothing to check"},
+        BadCase{"BadJumpWithACheck", "blank -> bad jump, pc 3", 20,
+                "bad jump leaves nothing to check"},
+        BadCase{"ColonWithoutAName", " : blank -> halt", 2, "a name goes before the colon"},
+        BadCase{"Semicolon", "blank -> halt; head 4", 14, "unexpected \";\""},
+        BadCase{"ControlBytes", "\"\033]0;x\007\" -> halt", 2,
+                "\"\\033\" is not a symbol of the tape"},
+        BadCase{"NotUtf8", "blank -> halt \xFF", 15, "not valid UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CasesTest, StopsAfterAHundredErrors) {
   std::string text;

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SamplingTest,
                                            SamplingCase{5, 4}, SamplingCase{5, 5},
                                            SamplingCase{5, 1001}, SamplingCase{8, 8},
                                            SamplingCase{8, 64}, SamplingCase{2000, 1999},
-                                           SamplingCase{2000, 123457}));
+                                           SamplingCase{2000, 123457}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.maxRows) + "Rows" +
+                                  std::to_string(info.param.steps) + "Steps";
+                         });
 
 // Counts in binary to the left of cell 500 for ever: the tape changes on almost every step.
 const std::string kCounter = BinaryCounter();

@@ -1,10 +1,23 @@
 // The machine at full speed: the program translated once into slots that hold their own handler
-// and their successors, and executed with one indirect jump per handler. Superinstructions do the
-// work of several instructions in one slot: a run of ifs is one lookup on the symbol under the
-// head, a move takes the if or the chain after it along, a write its move and that move's if (one
-// transition of a Turing machine), and a goto is folded into whatever leads to it. StepCore stays
-// the definition of what a step does; this core takes the same steps, many at a time, and the tests
-// and a fuzzer hold it to StepCore.
+// and their successors (threaded_program.h), and executed with one indirect jump per handler.
+// Superinstructions do the work of several instructions in one slot:
+//
+//   chain               a run of ifs: one lookup on the symbol under the head
+//   move + if           a move and the if right after it (the scan loops: right, if ' ' n)
+//   move + chain        a move and the chain of ifs right after it (a counter's left before it)
+//   write + move        a write and the move right after it
+//   write + move + if   a write, then (through any gotos) a move with its if: one transition of
+//                       a Turing machine
+//   folded goto         a goto taken along by whatever leads to it, at most kMaxFolds in a row
+//
+// StepCore stays the definition of what a step does; this core takes the same steps, many at a
+// time, and the tests and a fuzzer hold it to StepCore.
+//
+// The run is a table of slot kinds: each kind's handler is one function of the run's registers
+// (CoreRegisters) that takes the slot's steps and says where the run goes next, and a move's two
+// directions share one definition (Toward). The function that runs them, RunThreaded, only
+// dispatches: it holds the labels, the jumps between them and the bookkeeping every handler
+// ends in.
 //
 // Besides the plain run, the core can run within a budget of steps, follow the listing page and the
 // tape window that a run on the screen would show, and watch for a state that comes back (Brent's
@@ -13,15 +26,14 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <vector>
 
 #include "machine/core/program.h"
 #include "machine/core/tape_hash.h"
+#include "machine/core/threaded_program.h"
 
 // GNU C++ can jump to the address of a label; elsewhere (and in the web build, where WebAssembly
 // has no indirect jumps) each handler goes back to a switch on the slot's kind.
@@ -47,111 +59,6 @@ enum class Dispatch : uint8_t {
 };
 inline constexpr Dispatch kDefaultDispatch =
     ORV_COMPUTED_GOTO ? Dispatch::kThreaded : Dispatch::kSwitch;
-
-// What a slot does. The first eight are the instructions as they stand (and the end slot past the
-// last one); the others do the work of several instructions at once.
-enum class SlotKind : uint8_t {
-  kGoto,
-  kIf,
-  kRight,
-  kLeft,
-  kHalt,
-  kWrite,
-  kUnknown,  // an op outside the known kinds: changes nothing, so it repeats for ever
-  kEnd,      // past the last instruction
-  kIfChain,  // two or more ifs in a row
-  kWriteRight,
-  kWriteLeft,
-  kRightIf,  // a move and the if right after it
-  kLeftIf,
-  kRightChain,  // a move and the chain of ifs right after it
-  kLeftChain,
-  kWriteRightIf,  // a write, a move and an if: one transition of a Turing machine
-  kWriteLeftIf,
-};
-inline constexpr int kSlotKinds = 17;
-
-// How much the translation fuses.
-enum class Fusion : uint8_t {
-  kFull,      // every superinstruction, gotos folded into what leads to them
-  kUnfolded,  // the same without folding gotos: the instructions a fused slot passes through are
-              // exactly those that follow it, so a run that follows the listing page can tell
-              // whether they are on the page
-  kNone,      // one instruction a slot
-};
-
-// The longest chain of ifs that one lookup covers; a longer run of ifs is several chains.
-inline constexpr int kMaxChain = 32;
-// A goto is folded into what leads to it at most this many times in a row, so that a cycle of
-// gotos still takes a bounded number of steps per slot.
-inline constexpr int kMaxFolds = 4;
-// No slot takes more instructions than this: a move, a chain, and the gotos folded behind it.
-inline constexpr unsigned kMaxSlotSteps = 64;
-static_assert(1 + kMaxChain + kMaxFolds < kMaxSlotSteps);
-
-// Where a chain of ifs goes for each symbol under the head: the slot it reaches and how many
-// instructions it takes to get there (the ifs up to the one that matches, and any gotos folded
-// behind it), packed into 32 bits so that the lookup is one load.
-struct ChainLookup {
-  static constexpr uint32_t kSlotBits = 12;  // slot numbers up to 4095
-  static constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
-  static constexpr uint32_t Pack(int slot, int steps) {
-    return static_cast<uint32_t>(slot) | static_cast<uint32_t>(steps) << kSlotBits;
-  }
-  std::array<uint32_t, 256> to{};
-};
-static_assert(ProgramCapacity + 1 <= static_cast<int>(ChainLookup::kSlotMask));
-
-// One instruction, translated. Slot i stands for instruction i; slot count + 1 is the end.
-struct Slot {
-  void* handler = nullptr;     // the label of `kind` in the build of the core that last ran it
-  const Slot* next = nullptr;  // where it goes on (for an if: when the symbol does not match)
-  union {
-    const Slot* jump = nullptr;  // an if: where it goes when the symbol matches
-    const ChainLookup* chain;    // a chain of ifs: its lookup
-  };
-  // The instruction itself, for running it alone.
-  int16_t target = 0;
-  uint8_t op = 0;
-  uint8_t symbol = 0;
-  SlotKind kind = SlotKind::kEnd;
-  uint8_t steps = 1;      // instructions executed on the way to `next`
-  uint8_t jumpSteps = 1;  // instructions executed on the way to `jump`
-  uint8_t ifSymbol = 0;   // a slot that ends in an if: the if's symbol
-};
-// Half a cache line where pointers take 8 bytes (a 32-bit target, WebAssembly, packs it smaller).
-static_assert(sizeof(void*) != 8 || sizeof(Slot) == 32);
-
-class ThreadedProgram {
- public:
-  // program[1..count] must have passed the check: every goto and if lands on one of its
-  // instructions.
-  ThreadedProgram(const ProgramTable& program, int16_t count, Fusion fusion = Fusion::kFull);
-  ThreadedProgram(const ThreadedProgram&) = delete;
-  ThreadedProgram& operator=(const ThreadedProgram&) = delete;
-  // The slots point at each other and at the lookups; moving the vectors keeps their addresses.
-  ThreadedProgram(ThreadedProgram&&) = default;
-  ThreadedProgram& operator=(ThreadedProgram&&) = default;
-
-  int16_t count() const { return count_; }
-  Fusion fusion() const { return fusion_; }
-  Slot* slots() { return slots_.data(); }
-
-  // Gives every slot the handler address of its kind from one build of the core, unless it has
-  // them already.
-  void Bind(void* const* handlers) {
-    if (bound_ == handlers) return;
-    for (Slot& s : slots_) s.handler = handlers[static_cast<int>(s.kind)];
-    bound_ = handlers;
-  }
-
- private:
-  int16_t count_;
-  Fusion fusion_;
-  std::vector<Slot> slots_;
-  std::vector<ChainLookup> chains_;
-  void* const* bound_ = nullptr;
-};
 
 // What a build of the core watches besides the machine.
 struct CoreMode {
@@ -225,15 +132,357 @@ enum class CoreStop : uint8_t {
   kLoop,     // the state after the last step is the watch's saved state
 };
 
-// The handlers below share the run's registers through these, so that each reads as the step it
-// takes. They are undefined again after the core.
+namespace threaded_core_detail {
+
+// The direction of a move, known when the handler is compiled: +1 to the right, -1 to the left.
+template <int kStep>
+struct Toward {
+  static_assert(kStep == 1 || kStep == -1);
+};
+inline constexpr Toward<1> kRightward{};
+inline constexpr Toward<-1> kLeftward{};
+
+// Where the run goes once a handler has done its work.
+enum class Then : uint8_t {
+  kNext,    // on to the handler of the current slot
+  kJumped,  // the same, after an if that matched: an exit of its own, so that the two ways out of
+            // a slot that ends in an if keep two indirect jumps to predict in every build
+  kAlone,   // the current slot's own instruction, alone, exactly as StepCore runs it
+  kMatch,   // the state has the watch's saved pc, head and hash: the tapes decide
+  kSave,    // the watch's saved state jumps to the current one
+  kOut,     // the run ends (`stop` says why)
+};
+
+// The registers of a run in one build of the core, and what each kind of slot does with them.
+// Every handler is inlined into RunThreaded, where these stay in machine registers.
+template <CoreMode kMode>
+struct CoreRegisters {
+  static constexpr bool kBudget = kMode.budget;
+  static constexpr bool kWatch = kMode.watch;
+  static constexpr bool kView = kMode.pageSlots > 0;
+  static constexpr std::size_t kPageSlots = static_cast<std::size_t>(kMode.pageSlots);
+  static constexpr std::ptrdiff_t kWindowCells = kMode.windowCells;
+
+  CoreRegisters(ThreadedProgram& program, Tape& tape, CoreRun& run)
+      : base(program.slots()),
+        zero(tape.data()),
+        first(zero + 1),
+        last(zero + TapeCapacity),
+        slot(base + run.pc),
+        cell(zero + run.head),
+        left(run.budget),
+        page(base + run.listTop),
+        window(zero + run.tapeLeft),
+        watch(run.watch),
+        hash(kWatch ? watch->hash : 0),
+        savedSlot(kWatch ? base + watch->savedPc : nullptr),
+        savedCell(kWatch ? zero + watch->savedHead : nullptr),
+        savedHash(kWatch ? watch->savedHash : 0),
+        period(kWatch ? watch->period : 0),
+        power(kWatch ? watch->power : 1) {}
+
+  // The registers going back into the run's.
+  void Leave(CoreRun& run) const {
+    run.pc = static_cast<int16_t>(slot - base);
+    run.head = static_cast<int16_t>(cell - zero);
+    run.steps = kBudget ? run.budget - left : steps;
+    if constexpr (kView) {
+      run.listTop = static_cast<int16_t>(page - base);
+      run.tapeLeft = static_cast<int16_t>(window - zero);
+    }
+    if constexpr (kWatch) {
+      watch->hash = hash;
+      watch->savedPc = static_cast<int16_t>(savedSlot - base);
+      watch->savedHead = static_cast<int16_t>(savedCell - zero);
+      watch->savedHash = savedHash;
+      watch->period = period;
+      watch->power = power;
+    }
+  }
+
+  // The handlers, one a slot kind.
+
+  [[gnu::always_inline]] Then Goto() {
+    const unsigned k = kView ? 1 : slot->steps;
+    if (!MayTake(k > 1, hash)) return Then::kAlone;
+    return Advance(slot->next, k);
+  }
+
+  [[gnu::always_inline]] Then If() {
+    if (*cell == slot->symbol) {
+      const unsigned k = kView ? 1 : slot->jumpSteps;
+      if (!MayTake(k > 1, hash)) return Then::kAlone;
+      return Advance(slot->jump, k, Then::kJumped);
+    }
+    const unsigned k = kView ? 1 : slot->steps;
+    if (!MayTake(k > 1, hash)) return Then::kAlone;
+    return Advance(slot->next, k);
+  }
+
+  template <int d>
+  [[gnu::always_inline]] Then Move(Toward<d> dir) {
+    const unsigned k = kView ? 1 : slot->steps;
+    if (!MayTake(k > 1, hash)) return Then::kAlone;
+    if (cell == Edge(dir)) return Stopped();
+    Step(dir);
+    return Advance(slot->next, k);
+  }
+
+  [[gnu::always_inline]] Then Halt() {
+    if (!MayTake(false, hash)) return Then::kAlone;
+    return Stopped();
+  }
+
+  [[gnu::always_inline]] Then Write() {
+    const unsigned k = kView ? 1 : slot->steps;
+    const uint64_t after = HashAfterWrite();
+    if (!MayTake(k > 1, after)) return Then::kAlone;
+    Put(after);
+    return Advance(slot->next, k);
+  }
+
+  [[gnu::always_inline]] Then Unknown() {
+    if constexpr (kWatch) {
+      return Then::kAlone;  // each repeat is a state the watch must see
+    } else if constexpr (kBudget) {
+      left = 0;  // nothing ever changes: the rest of the budget goes here
+      return Out(CoreStop::kBudget);
+    } else {
+      ++steps;
+      return Then::kNext;
+    }
+  }
+
+  [[gnu::always_inline]] Then End() {
+    // A budget that has run out is seen first, as before any other step.
+    if constexpr (kBudget) {
+      if (left == 0) return Out(CoreStop::kBudget);
+    }
+    return Out(CoreStop::kPastEnd);
+  }
+
+  [[gnu::always_inline]] Then IfChain() {
+    const uint32_t to = slot->chain->to[*cell];
+    const unsigned k = to >> ChainLookup::kSlotBits;
+    if (!MayTake(k > 1, hash) || !OnPage(k - 1)) return Then::kAlone;
+    return Advance(base + (to & ChainLookup::kSlotMask), k);
+  }
+
+  // A write whose move would stop the machine leaves the write to run alone, and the move's own
+  // slot stops it.
+  template <int d>
+  [[gnu::always_inline]] Then WriteMove(Toward<d> dir) {
+    const unsigned k = kView ? 2 : slot->steps;
+    const uint64_t after = HashAfterWrite();
+    if (!MayTake(k > 1, after) || !OnPage(1)) return Then::kAlone;
+    if (cell == Edge(dir)) return Then::kAlone;
+    Put(after);
+    Step(dir);
+    return Advance(slot->next, k);
+  }
+
+  // The move, then the if on the cell it reaches.
+  template <int d>
+  [[gnu::always_inline]] Then MoveIf(Toward<d> dir) {
+    if (!MayTake(true, hash) || !OnPage(1)) return Then::kAlone;
+    if (cell == Edge(dir)) return Stopped();
+    Step(dir);
+    if (*cell == slot->ifSymbol) {
+      return Advance(slot->jump, kView ? 2 : slot->jumpSteps, Then::kJumped);
+    }
+    return Advance(slot->next, kView ? 2 : slot->steps);
+  }
+
+  // The move, then the chain of ifs on the cell it reaches. The move is taken only once the chain
+  // says how far the slot goes.
+  template <int d>
+  [[gnu::always_inline]] Then MoveChain(Toward<d> dir) {
+    if (cell == Edge(dir)) {
+      if (!MayTake(false, hash)) return Then::kAlone;
+      return Stopped();
+    }
+    const uint32_t to = slot->chain->to[cell[d]];
+    const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
+    if (!MayTake(k > 1, hash) || !OnPage(k - 1)) return Then::kAlone;
+    Step(dir);
+    return Advance(base + (to & ChainLookup::kSlotMask), k);
+  }
+
+  // The write, the move, then the if on the cell the move reaches. A move that would stop the
+  // machine leaves the write to run alone, and the slots after it go on from there.
+  template <int d>
+  [[gnu::always_inline]] Then WriteMoveIf(Toward<d> dir) {
+    const uint64_t after = HashAfterWrite();
+    if (!MayTake(true, after) || !OnPage(2)) return Then::kAlone;
+    if (cell == Edge(dir)) return Then::kAlone;
+    Put(after);
+    Step(dir);
+    if (*cell == slot->ifSymbol) {
+      return Advance(slot->jump, kView ? 3 : slot->jumpSteps, Then::kJumped);
+    }
+    return Advance(slot->next, kView ? 3 : slot->steps);
+  }
+
+  // The slot's own instruction alone, exactly as StepCore runs it.
+  [[gnu::always_inline]] Then Alone() {
+    if constexpr (kBudget) {
+      if (left == 0) return Out(CoreStop::kBudget);
+    }
+    switch (slot->op) {
+      case OpGoto: return Advance(base + slot->target, 1);
+      case OpIf: return Advance(*cell == slot->symbol ? base + slot->target : slot + 1, 1);
+      case OpRight: return MoveAlone(kRightward);
+      case OpLeft: return MoveAlone(kLeftward);
+      case OpHalt: return Stopped();
+      case OpWrite: Put(HashAfterWrite()); return Advance(slot + 1, 1);
+      default: return Advance(slot, 1);
+    }
+  }
+
+  // The state after the last step has the saved state's pc, head and hash: the tapes decide.
+  [[gnu::always_inline]] Then Match() {
+    if (std::equal(first, last + 1, watch->savedTape.begin() + 1)) return Out(CoreStop::kLoop);
+    if (period == power) return Then::kSave;
+    return Then::kNext;
+  }
+
+  [[gnu::always_inline]] Then Save() {
+    std::copy(first, last + 1, watch->savedTape.begin() + 1);
+    savedSlot = slot;
+    savedCell = cell;
+    savedHash = hash;
+    power *= 2;
+    period = 0;
+    return Then::kNext;
+  }
+
+  // What every handler is made of.
+
+  // A slot that takes several instructions at once may take them only if the budget lasts and if
+  // none of the states it passes through could matter to the watch (each of them holds the tape
+  // hash `h`); otherwise the slot's own instruction runs alone. The budget and the watch's next
+  // jump are judged by the most any slot takes, so that a slot need not work out what it takes
+  // before it knows it may.
+  [[gnu::always_inline]] bool MayTake(bool several, uint64_t h) const {
+    if constexpr (kBudget) {
+      if (left < kMaxSlotSteps) return false;
+    }
+    if constexpr (kWatch) {
+      if (several && (period + kMaxSlotSteps >= power || h == savedHash)) return false;
+    }
+    return true;
+  }
+
+  // Following the page: the instructions a slot passes through, `span` slots after this one, all
+  // lie on it.
+  [[gnu::always_inline]] bool OnPage(std::size_t span) const {
+    if constexpr (kView) {
+      return static_cast<std::size_t>(slot - page) + span < kPageSlots;
+    }
+    return true;
+  }
+
+  // `k` instructions were executed and the machine goes on at `to`, by the exit `way`.
+  [[gnu::always_inline]] Then Advance(const Slot* to, unsigned k, Then way = Then::kNext) {
+    if constexpr (kBudget) {
+      left -= k;
+    } else {
+      steps += k;
+    }
+    if constexpr (kView) {
+      if (static_cast<std::size_t>(to - page) >= kPageSlots) page = to;
+    }
+    slot = to;
+    if constexpr (kWatch) {
+      period += k;
+      if (slot == savedSlot && cell == savedCell && hash == savedHash) return Then::kMatch;
+      if (period == power) return Then::kSave;
+    }
+    return way;
+  }
+
+  // The instruction in `slot` stopped the machine: it counts as a step, and pc stays on it.
+  [[gnu::always_inline]] Then Stopped() {
+    if constexpr (kBudget) {
+      --left;
+    } else {
+      ++steps;
+    }
+    return Out(CoreStop::kStopped);
+  }
+
+  Then Out(CoreStop why) {
+    stop = why;
+    return Then::kOut;
+  }
+
+  template <int d>
+  [[gnu::always_inline]] Then MoveAlone(Toward<d> dir) {
+    if (cell == Edge(dir)) return Stopped();
+    Step(dir);
+    return Advance(slot + 1, 1);
+  }
+
+  // The last cell a move in this direction may leave.
+  template <int d>
+  uint8_t* Edge(Toward<d>) const {
+    return d > 0 ? last : first;
+  }
+
+  // The head moves one cell, and the tape window follows it as the screen's does.
+  template <int d>
+  [[gnu::always_inline]] void Step(Toward<d>) {
+    cell += d;
+    if constexpr (kView && d > 0) {
+      if (cell - window >= kWindowCells) ++window;
+    } else if constexpr (kView) {
+      if (cell < window) window = cell;
+    }
+  }
+
+  // The tape hash once the slot's symbol is written under the head.
+  uint64_t HashAfterWrite() const {
+    if constexpr (kWatch)
+      return hash + HashChange(static_cast<int>(cell - zero), *cell, slot->symbol);
+    return hash;
+  }
+  void Put(uint64_t after) {
+    *cell = slot->symbol;
+    hash = after;
+  }
+
+  const Slot* const base;
+  uint8_t* const zero;
+  uint8_t* const first;
+  uint8_t* const last;
+  const Slot* slot;
+  uint8_t* cell;
+  uint64_t steps = 0;  // without a budget: the steps taken
+  uint64_t left;       // with a budget: the steps left
+  const Slot* page;    // following the page: its first slot
+  uint8_t* window;     // following the window: its first cell
+  // Watching: the saved state, the steps since it jumped and the next jump's number of steps.
+  LoopWatch* const watch;
+  uint64_t hash;
+  const Slot* savedSlot;
+  const uint8_t* savedCell;
+  uint64_t savedHash;
+  uint64_t period;
+  uint64_t power;
+  CoreStop stop = CoreStop::kBudget;
+};
+
+}  // namespace threaded_core_detail
+
+// The end of every handler: on to the label that the handler's Then names. In the threaded
+// dispatch the next slot's handler is jumped to at the end of each handler, so that every handler
+// has its own indirect jump to predict.
 #if ORV_COMPUTED_GOTO
-#define ORV_JUMP_TO_HANDLER() goto * slot->handler
+#define ORV_JUMP_TO_HANDLER() goto* r.slot->handler
 #else
 #define ORV_JUMP_TO_HANDLER() goto dispatch
 #endif
-
-#define ORV_NEXT()                                    \
+#define ORV_NEXT_HANDLER()                            \
   do {                                                \
     if constexpr (kDispatch == Dispatch::kThreaded) { \
       ORV_JUMP_TO_HANDLER();                          \
@@ -241,63 +490,17 @@ enum class CoreStop : uint8_t {
       goto dispatch;                                  \
     }                                                 \
   } while (false)
-
-// `k` instructions were executed and the machine goes on at `to`.
-#define ORV_ADVANCE(to, k)                                                         \
-  do {                                                                             \
-    const Slot* const to_ = (to);                                                  \
-    const unsigned k_ = (k);                                                       \
-    if constexpr (kBudget) {                                                       \
-      left -= k_;                                                                  \
-    } else {                                                                       \
-      steps += k_;                                                                 \
-    }                                                                              \
-    if constexpr (kView) {                                                         \
-      if (static_cast<std::size_t>(to_ - page) >= kPageSlots) page = to_;          \
-    }                                                                              \
-    slot = to_;                                                                    \
-    if constexpr (kWatch) {                                                        \
-      period += k_;                                                                \
-      if (slot == savedSlot && cell == savedCell && hash == savedHash) goto match; \
-      if (period == power) goto save;                                              \
-    }                                                                              \
-    ORV_NEXT();                                                                    \
-  } while (false)
-
-// A slot that takes several instructions at once may take them only if the budget lasts, if none
-// of the states it passes through could matter to the watch (each of them holds the tape hash `h`)
-// and if they all lie on the page (within `span` slots after this one). Otherwise the slot's own
-// instruction runs alone. The budget and the watch's next jump are judged by the most any slot
-// takes, so that a slot need not work out what it takes before it knows it may.
-#define ORV_NEED()                           \
-  do {                                       \
-    if constexpr (kBudget) {                 \
-      if (left < kMaxSlotSteps) goto single; \
-    }                                        \
-  } while (false)
-#define ORV_WATCH_GUARD(several, h)                                                        \
-  do {                                                                                     \
-    if constexpr (kWatch) {                                                                \
-      if ((several) && (period + kMaxSlotSteps >= power || (h) == savedHash)) goto single; \
-    }                                                                                      \
-  } while (false)
-#define ORV_VIEW_GUARD(span)                                                         \
-  do {                                                                               \
-    if constexpr (kView) {                                                           \
-      if (static_cast<std::size_t>(slot - page) + (span) >= kPageSlots) goto single; \
-    }                                                                                \
-  } while (false)
-#define ORV_MOVED_RIGHT()                          \
-  do {                                             \
-    if constexpr (kView) {                         \
-      if (cell - window >= kWindowCells) ++window; \
-    }                                              \
-  } while (false)
-#define ORV_MOVED_LEFT()                \
-  do {                                  \
-    if constexpr (kView) {              \
-      if (cell < window) window = cell; \
-    }                                   \
+#define ORV_GO(then)                                                \
+  do {                                                              \
+    switch (then) {                                                 \
+      case threaded_core_detail::Then::kNext: ORV_NEXT_HANDLER();   \
+      case threaded_core_detail::Then::kJumped: ORV_NEXT_HANDLER(); \
+      case threaded_core_detail::Then::kAlone: goto single;         \
+      case threaded_core_detail::Then::kMatch: goto match;          \
+      case threaded_core_detail::Then::kSave: goto save;            \
+      case threaded_core_detail::Then::kOut: goto out;              \
+    }                                                               \
+    __builtin_unreachable();                                        \
   } while (false)
 
 // Label addresses and jumps to them are GNU extensions, which -Wpedantic would flag one by one.
@@ -314,19 +517,16 @@ enum class CoreStop : uint8_t {
 // 1 <= run.pc <= count + 1 and 1 <= run.head <= 1000.
 template <CoreMode kMode, Dispatch kDispatch = kDefaultDispatch>
 ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
-  constexpr bool kBudget = kMode.budget;
-  constexpr bool kWatch = kMode.watch;
-  constexpr bool kView = kMode.pageSlots > 0;
-  constexpr std::size_t kPageSlots = static_cast<std::size_t>(kMode.pageSlots);
-  constexpr std::ptrdiff_t kWindowCells = kMode.windowCells;
-  static_assert(!kView || (kBudget && kMode.windowCells > 0),
+  using threaded_core_detail::kLeftward;
+  using threaded_core_detail::kRightward;
+  static_assert(kMode.pageSlots == 0 || (kMode.budget && kMode.windowCells > 0),
                 "a run that follows the screen goes in batches of a budget");
   static_assert(kDispatch == Dispatch::kSwitch || ORV_COMPUTED_GOTO,
                 "this compiler has no jumps to label addresses");
   assert(run.pc >= 1 && run.pc <= program.count() + 1);
   assert(run.head >= 1 && run.head <= TapeCapacity);
-  assert(!kView || program.fusion() != Fusion::kFull);
-  assert(!kWatch || run.watch);
+  assert(kMode.pageSlots == 0 || program.fusion() != Fusion::kFull);
+  assert(!kMode.watch || run.watch);
 
 #if ORV_COMPUTED_GOTO
   if constexpr (kDispatch == Dispatch::kThreaded) {
@@ -343,28 +543,11 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
   }
 #endif
 
-  const Slot* const base = program.slots();
-  const Slot* slot = base + run.pc;
-  uint8_t* const zero = tape.data();
-  uint8_t* const first = zero + 1;
-  uint8_t* const last = zero + TapeCapacity;
-  uint8_t* cell = zero + run.head;
-  [[maybe_unused]] uint64_t steps = 0;
-  [[maybe_unused]] uint64_t left = run.budget;
-  [[maybe_unused]] const Slot* page = base + run.listTop;
-  [[maybe_unused]] uint8_t* window = zero + run.tapeLeft;
-  LoopWatch* const watch = run.watch;
-  [[maybe_unused]] uint64_t hash = kWatch ? watch->hash : 0;
-  [[maybe_unused]] const Slot* savedSlot = kWatch ? base + watch->savedPc : nullptr;
-  [[maybe_unused]] const uint8_t* savedCell = kWatch ? zero + watch->savedHead : nullptr;
-  [[maybe_unused]] uint64_t savedHash = kWatch ? watch->savedHash : 0;
-  [[maybe_unused]] uint64_t period = kWatch ? watch->period : 0;
-  [[maybe_unused]] uint64_t power = kWatch ? watch->power : 1;
-  CoreStop stop = CoreStop::kBudget;
+  threaded_core_detail::CoreRegisters<kMode> r(program, tape, run);
   goto dispatch;
 
 dispatch:
-  switch (slot->kind) {
+  switch (r.slot->kind) {
     case SlotKind::kGoto: goto on_goto;
     case SlotKind::kIf: goto on_if;
     case SlotKind::kRight: goto on_right;
@@ -385,323 +568,38 @@ dispatch:
   }
   goto on_unknown;
 
-on_goto : {
-  const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  ORV_ADVANCE(slot->next, k);
-}
-
-on_if : {
-  if (*cell == slot->symbol) {
-    const unsigned k = kView ? 1 : slot->jumpSteps;
-    ORV_NEED();
-    ORV_WATCH_GUARD(k > 1, hash);
-    ORV_ADVANCE(slot->jump, k);
-  }
-  const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  ORV_ADVANCE(slot->next, k);
-}
-
-on_right : {
-  const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  if (cell == last) goto stopped;
-  ++cell;
-  ORV_MOVED_RIGHT();
-  ORV_ADVANCE(slot->next, k);
-}
-
-on_left : {
-  const unsigned k = kView ? 1 : slot->steps;
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  if (cell == first) goto stopped;
-  --cell;
-  ORV_MOVED_LEFT();
-  ORV_ADVANCE(slot->next, k);
-}
-
-on_halt : {
-  ORV_NEED();
-  goto stopped;
-}
-
-on_write : {
-  const unsigned k = kView ? 1 : slot->steps;
-  const uint8_t symbol = slot->symbol;
-  uint64_t after = hash;
-  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, after);
-  *cell = symbol;
-  hash = after;
-  ORV_ADVANCE(slot->next, k);
-}
-
-on_unknown : {
-  if constexpr (kWatch) {
-    goto single;  // each repeat is a state the watch must see
-  } else if constexpr (kBudget) {
-    left = 0;  // nothing ever changes: the rest of the budget goes here
-    goto budget_out;
-  } else {
-    ++steps;
-    ORV_NEXT();
-  }
-}
-
-on_end : {
-  // A budget that has run out is seen first, as before any other step.
-  if constexpr (kBudget) {
-    if (left == 0) goto budget_out;
-  }
-  stop = CoreStop::kPastEnd;
-  goto out;
-}
-
-on_if_chain : {
-  const uint32_t to = slot->chain->to[*cell];
-  const unsigned k = to >> ChainLookup::kSlotBits;
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  ORV_VIEW_GUARD(k - 1);
-  ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
-}
-
-on_write_right : {
-  const unsigned k = kView ? 2 : slot->steps;
-  const uint8_t symbol = slot->symbol;
-  uint64_t after = hash;
-  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, after);
-  ORV_VIEW_GUARD(1);
-  *cell = symbol;
-  hash = after;
-  if (cell == last) {
-    // The write is done, and the right stops the machine.
-    slot = slot + 1;
-    if constexpr (kBudget) {
-      left -= 2;
-    } else {
-      steps += 2;
-    }
-    if constexpr (kWatch) ++period;  // the state after the write
-    stop = CoreStop::kStopped;
-    goto out;
-  }
-  ++cell;
-  ORV_MOVED_RIGHT();
-  ORV_ADVANCE(slot->next, k);
-}
-
-on_write_left : {
-  const unsigned k = kView ? 2 : slot->steps;
-  const uint8_t symbol = slot->symbol;
-  uint64_t after = hash;
-  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, after);
-  ORV_VIEW_GUARD(1);
-  *cell = symbol;
-  hash = after;
-  if (cell == first) {
-    slot = slot + 1;
-    if constexpr (kBudget) {
-      left -= 2;
-    } else {
-      steps += 2;
-    }
-    if constexpr (kWatch) ++period;  // the state after the write
-    stop = CoreStop::kStopped;
-    goto out;
-  }
-  --cell;
-  ORV_MOVED_LEFT();
-  ORV_ADVANCE(slot->next, k);
-}
-
-// The move, then the if on the cell it reaches.
-on_right_if : {
-  ORV_NEED();
-  ORV_WATCH_GUARD(true, hash);
-  ORV_VIEW_GUARD(1);
-  if (cell == last) goto stopped;
-  ++cell;
-  ORV_MOVED_RIGHT();
-  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
-  ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
-}
-
-on_left_if : {
-  ORV_NEED();
-  ORV_WATCH_GUARD(true, hash);
-  ORV_VIEW_GUARD(1);
-  if (cell == first) goto stopped;
-  --cell;
-  ORV_MOVED_LEFT();
-  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 2 : slot->jumpSteps);
-  ORV_ADVANCE(slot->next, kView ? 2 : slot->steps);
-}
-
-// The write, the move, then the if on the cell the move reaches. A move that would stop the
-// machine leaves the write to run alone, and the slots after it go on from there.
-on_write_right_if : {
-  const uint8_t symbol = slot->symbol;
-  uint64_t after = hash;
-  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED();
-  ORV_WATCH_GUARD(true, after);
-  ORV_VIEW_GUARD(2);
-  if (cell == last) goto single;
-  *cell = symbol;
-  hash = after;
-  ++cell;
-  ORV_MOVED_RIGHT();
-  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 3 : slot->jumpSteps);
-  ORV_ADVANCE(slot->next, kView ? 3 : slot->steps);
-}
-
-on_write_left_if : {
-  const uint8_t symbol = slot->symbol;
-  uint64_t after = hash;
-  if constexpr (kWatch) after += HashChange(static_cast<int>(cell - zero), *cell, symbol);
-  ORV_NEED();
-  ORV_WATCH_GUARD(true, after);
-  ORV_VIEW_GUARD(2);
-  if (cell == first) goto single;
-  *cell = symbol;
-  hash = after;
-  --cell;
-  ORV_MOVED_LEFT();
-  if (*cell == slot->ifSymbol) ORV_ADVANCE(slot->jump, kView ? 3 : slot->jumpSteps);
-  ORV_ADVANCE(slot->next, kView ? 3 : slot->steps);
-}
-
-// The move, then the chain of ifs on the cell it reaches. The move is taken only once the chain
-// says how far the slot goes.
-on_right_chain : {
-  if (cell == last) {
-    ORV_NEED();
-    goto stopped;
-  }
-  const uint32_t to = slot->chain->to[cell[1]];
-  const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  ORV_VIEW_GUARD(k - 1);
-  ++cell;
-  ORV_MOVED_RIGHT();
-  ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
-}
-
-on_left_chain : {
-  if (cell == first) {
-    ORV_NEED();
-    goto stopped;
-  }
-  const uint32_t to = slot->chain->to[cell[-1]];
-  const unsigned k = 1 + (to >> ChainLookup::kSlotBits);
-  ORV_NEED();
-  ORV_WATCH_GUARD(k > 1, hash);
-  ORV_VIEW_GUARD(k - 1);
-  --cell;
-  ORV_MOVED_LEFT();
-  ORV_ADVANCE(base + (to & ChainLookup::kSlotMask), k);
-}
-
-// The slot's own instruction alone, exactly as StepCore runs it.
-single : {
-  if constexpr (kBudget) {
-    if (left == 0) goto budget_out;
-  }
-  switch (slot->op) {
-    case OpGoto: ORV_ADVANCE(base + slot->target, 1);
-    case OpIf: ORV_ADVANCE(*cell == slot->symbol ? base + slot->target : slot + 1, 1);
-    case OpRight:
-      if (cell == last) goto stopped;
-      ++cell;
-      ORV_MOVED_RIGHT();
-      ORV_ADVANCE(slot + 1, 1);
-    case OpLeft:
-      if (cell == first) goto stopped;
-      --cell;
-      ORV_MOVED_LEFT();
-      ORV_ADVANCE(slot + 1, 1);
-    case OpHalt: goto stopped;
-    case OpWrite: {
-      if constexpr (kWatch) hash += HashChange(static_cast<int>(cell - zero), *cell, slot->symbol);
-      *cell = slot->symbol;
-      ORV_ADVANCE(slot + 1, 1);
-    }
-    default: ORV_ADVANCE(slot, 1);
-  }
-}
-
-// The state after the last step has the saved state's pc, head and hash: the tapes decide.
-match:
-  if (std::equal(first, last + 1, watch->savedTape.begin() + 1)) {
-    stop = CoreStop::kLoop;
-    goto out;
-  }
-  if (period == power) goto save;
-  ORV_NEXT();
-
-save:
-  std::copy(first, last + 1, watch->savedTape.begin() + 1);
-  savedSlot = slot;
-  savedCell = cell;
-  savedHash = hash;
-  power *= 2;
-  period = 0;
-  ORV_NEXT();
-
-// The instruction in `slot` stopped the machine: it counts as a step, and pc stays on it.
-stopped:
-  if constexpr (kBudget) {
-    --left;
-  } else {
-    ++steps;
-  }
-  stop = CoreStop::kStopped;
-  goto out;
-
-budget_out:
-  stop = CoreStop::kBudget;
-  goto out;
+  // clang-format off
+on_goto:           ORV_GO(r.Goto());
+on_if:             ORV_GO(r.If());
+on_right:          ORV_GO(r.Move(kRightward));
+on_left:           ORV_GO(r.Move(kLeftward));
+on_halt:           ORV_GO(r.Halt());
+on_write:          ORV_GO(r.Write());
+on_unknown:        ORV_GO(r.Unknown());
+on_end:            ORV_GO(r.End());
+on_if_chain:       ORV_GO(r.IfChain());
+on_write_right:    ORV_GO(r.WriteMove(kRightward));
+on_write_left:     ORV_GO(r.WriteMove(kLeftward));
+on_right_if:       ORV_GO(r.MoveIf(kRightward));
+on_left_if:        ORV_GO(r.MoveIf(kLeftward));
+on_right_chain:    ORV_GO(r.MoveChain(kRightward));
+on_left_chain:     ORV_GO(r.MoveChain(kLeftward));
+on_write_right_if: ORV_GO(r.WriteMoveIf(kRightward));
+on_write_left_if:  ORV_GO(r.WriteMoveIf(kLeftward));
+single:            ORV_GO(r.Alone());
+match:             ORV_GO(r.Match());
+save:              ORV_GO(r.Save());
+  // clang-format on
 
 out:
-  run.pc = static_cast<int16_t>(slot - base);
-  run.head = static_cast<int16_t>(cell - zero);
-  run.steps = kBudget ? run.budget - left : steps;
-  if constexpr (kView) {
-    run.listTop = static_cast<int16_t>(page - base);
-    run.tapeLeft = static_cast<int16_t>(window - zero);
-  }
-  if constexpr (kWatch) {
-    watch->hash = hash;
-    watch->savedPc = static_cast<int16_t>(savedSlot - base);
-    watch->savedHead = static_cast<int16_t>(savedCell - zero);
-    watch->savedHash = savedHash;
-    watch->period = period;
-    watch->power = power;
-  }
-  return stop;
+  r.Leave(run);
+  return r.stop;
 }
 
 #pragma GCC diagnostic pop
 
 #undef ORV_JUMP_TO_HANDLER
-#undef ORV_NEXT
-#undef ORV_ADVANCE
-#undef ORV_NEED
-#undef ORV_WATCH_GUARD
-#undef ORV_VIEW_GUARD
-#undef ORV_MOVED_RIGHT
-#undef ORV_MOVED_LEFT
+#undef ORV_NEXT_HANDLER
+#undef ORV_GO
 
 }  // namespace orv

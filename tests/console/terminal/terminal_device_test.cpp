@@ -56,6 +56,7 @@ TEST(TerminalDeviceTest, ShowsEveryCp437ByteAsItsGlyph) {
 }
 
 struct LookCase {
+  const char* name;
   const char* term;
   uint8_t attr;
   int fg, bg;  // palette indices; -1: the terminal's default
@@ -83,12 +84,13 @@ TEST_P(TerminalLookTest, ShowsTheAttribute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalLookTest,
-    testing::Values(LookCase{"xterm-256color", 0x70, 0, 7, false, false},   // black on light grey
-                    LookCase{"xterm-256color", 0x02, 2, 0, false, false},   // green on black
-                    LookCase{"xterm-256color", 0x1E, 11, 4, false, false},  // yellow on blue
-                    LookCase{"xterm", 0x1E, 3, 4, true, false},             // eight colours: bold
-                    LookCase{"vt100", 0x70, -1, -1, false, true},           // no colours: reverse
-                    LookCase{"vt100", 0x02, -1, -1, false, false}));
+    testing::Values(LookCase{"BlackOnLightGrey", "xterm-256color", 0x70, 0, 7, false, false},
+                    LookCase{"GreenOnBlack", "xterm-256color", 0x02, 2, 0, false, false},
+                    LookCase{"YellowOnBlue", "xterm-256color", 0x1E, 11, 4, false, false},
+                    LookCase{"EightColoursMakeBrightBold", "xterm", 0x1E, 3, 4, true, false},
+                    LookCase{"NoColoursShowReverse", "vt100", 0x70, -1, -1, false, true},
+                    LookCase{"NoColoursPlain", "vt100", 0x02, -1, -1, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalDeviceTest, AnswersTheVideoModeOfItsDisplay) {
   {
@@ -241,17 +243,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {Extended(75), Extended(115), Extended(119), Extended(117), Extended(73),
                    Extended(155), Extended(147)},
                   "rxvt-unicode-256color"},
-        TypedCase{"RxvtFunctionKeys",
-                  "\x1b[11~\x1b[25~\x1b[11^\x1b[23$\x1b[24@\x1b\x1b[12~",
-                  {Extended(59), Extended(86), Extended(94), Extended(135), Extended(138),
-                   Extended(105)},
-                  "rxvt-unicode-256color"},
+        TypedCase{
+            "RxvtFunctionKeys",
+            "\x1b[11~\x1b[25~\x1b[11^\x1b[23$\x1b[24@\x1b\x1b[12~",
+            {Extended(59), Extended(86), Extended(94), Extended(135), Extended(138), Extended(105)},
+            "rxvt-unicode-256color"},
         // The application-mode Left, which rxvt's entry calls Ctrl+Shift+Left.
-        TypedCase{"RxvtApplicationModeArrowIsTheArrow", "\x1bOD\x1bOA", {Extended(75), Extended(72)},
+        TypedCase{"RxvtApplicationModeArrowIsTheArrow",
+                  "\x1bOD\x1bOA",
+                  {Extended(75), Extended(72)},
                   "rxvt"},
         // rxvt's sequences where TERM says xterm, as users of rxvt often set it.
-        TypedCase{"RxvtSequencesUnderAnotherName", "\x1b[7^\x1b[d\x1bOc", {Extended(119),
-                  Extended(75), Extended(116)}},
+        TypedCase{"RxvtSequencesUnderAnotherName",
+                  "\x1b[7^\x1b[d\x1bOc",
+                  {Extended(119), Extended(75), Extended(116)}},
         // A key only the entry knows, by curses' name for it: the Linux console's Shift+Tab.
         TypedCase{"LinuxShiftTab", "\x1b\t\x1b[[A", {Extended(15), Extended(59)}, "linux"}),
     [](const auto& info) { return std::string(info.param.name); });
