@@ -104,7 +104,9 @@ async function browserRates(browser, url) {
 }
 
 // From the Esc key's event to the frame that shows the run has ended (the marker gone from the
-// listing), each Esc at another moment of the run.
+// listing), each Esc at another moment of the run; and from the moment the bench sent the key, by
+// the wall clock, which holds the driver's own delay too but no engine's idea of an event's time
+// (Firefox stamps a key from a driver when it is dispatched, after it waited for the page's turn).
 async function escLatencies(browser, url) {
   const loop = path.join(scratch, 'loop.txt');
   fs.writeFileSync(loop, 'again: goto again\n');
@@ -112,6 +114,7 @@ async function escLatencies(browser, url) {
   const {context, sim} = await openSim(browser, url);
   await prepareRun(sim, path.join(scratch, 'loop.tur'), 'loop');
   const times = [];
+  const sentTimes = [];
   for (let i = 0; i < kEscRounds; ++i) {
     await sim.press('c');
     await sim.waitRow(4, '►');
@@ -130,12 +133,16 @@ async function escLatencies(browser, url) {
       });
       observer.observe(row, {subtree: true, characterData: true, childList: true});
     });
+    const sent = Date.now();
     await sim.press('Escape');
     await sim.page.waitForFunction(() => window.escSeen > 0);
-    times.push(await sim.page.evaluate(() => window.escSeen - window.escAt));
+    const [event, seen] = await sim.page.evaluate(() => [window.escSeen - window.escAt,
+                                                         performance.timeOrigin + window.escSeen]);
+    times.push(event);
+    sentTimes.push(seen - sent);
   }
   await context.close();
-  return times;
+  return {times, sentTimes};
 }
 
 // ---- The terminal build, in tmux.
@@ -189,7 +196,8 @@ try {
   const frames = rateOnly ? [0] : await firstFrames(browser, server.url);
   const sizes = rateOnly ? [] : await loadedBytes(browser, server.url);
   const webSeconds = await browserRates(browser, server.url);
-  const escs = rateOnly ? [0] : await escLatencies(browser, server.url);
+  const {times: escs, sentTimes: escsSent} = rateOnly ? {times: [0], sentTimes: [0]} :
+    await escLatencies(browser, server.url);
   const nativeSeconds = await nativeRates();
 
   const web = steps / Math.min(...webSeconds) / 1e6;
@@ -213,6 +221,9 @@ try {
        `${Math.min(...escs).toFixed(1)}..${Math.max(...escs).toFixed(1)} ms over ${kEscRounds}` +
        `   goal <= 50  ` +
        `${Math.max(...escs) <= 50 ? 'meets' : 'misses'}`);
+  line('Esc sent by the bench, to its frame', `${mean(escsSent).toFixed(1)} ms mean, ` +
+       `${Math.min(...escsSent).toFixed(1)}..${Math.max(...escsSent).toFixed(1)} ms over ` +
+       `${kEscRounds}`);
   line('what the page loads', `${(total / 1024).toFixed(0)} KiB (${sizes.map(([n, b]) =>
        `${n} ${(b / 1024).toFixed(1)}`).join(', ')})   goal <= 1 MB  ` +
        `${total <= 1e6 ? 'meets' : 'misses'}`);

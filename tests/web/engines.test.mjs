@@ -8,6 +8,9 @@ import {engine, unlessIn, useBrowser} from './harness.mjs';
 
 const {openSim} = useBrowser('engines');
 
+// Each case opens a browser page or a few; a fault makes it fail within this, not hang.
+const kTimeout = {timeout: 90000};
+
 // Counts the tones the page starts from now on, through Web Audio's own oscillators.
 async function countTones(sim) {
   await sim.page.evaluate(() => {
@@ -26,9 +29,10 @@ const focused = (sim) => sim.page.evaluate(() => document.activeElement.id);
 const kKeptKeys = {
   chromium: {browser: 'chromium', says: [/Chrome, Chromium and Edge keep/, /Ctrl\+T/,
                                          /its Ctrl\+Q Y \(delete to the end\) does\./]},
-  firefox: {browser: 'firefox', says: [/Firefox keeps for itself: Ctrl\+Q \(on Linux, it quits/,
-                                       /Ctrl\+Q Y \(delete to the end\) are not available in Firefox/,
-                                       /End and Backspace clear a field/]},
+  firefox: {browser: 'firefox', says: [
+    /Firefox keeps for itself: Ctrl\+Q \(on Linux, it quits/,
+    /Ctrl\+Q Y \(delete to the end\) are not available in Firefox/,
+    /End and Backspace clear a field/]},
   webkit: {browser: 'webkit', says: [/WebKit browsers keep for themselves: Ctrl\+Q \(it closes/,
                                      /Ctrl\+Q Y \(delete to the end\) are not available there/]},
 };
@@ -140,7 +144,7 @@ const kSizes = [
 
 describe('in every engine', () => {
   test('the help line names the keys this browser keeps, Ctrl+Q where it is the browser\'s',
-       async () => {
+       kTimeout, async () => {
     const sim = await openSim();
     const {browser, says} = kKeptKeys[engine];
     const line = await sim.page.$eval('#browser-keys', (e) => ({browser: e.dataset.browser,
@@ -150,7 +154,7 @@ describe('in every engine', () => {
     await sim.context.close();
   });
 
-  test('Shift+Tab reaches the program, and the focus stays on the screen', async () => {
+  test('Shift+Tab reaches the program, and the focus stays on the screen', kTimeout, async () => {
     const sim = await openSim();
     await countTones(sim);
     await sim.press('Shift+Tab');  // no menu of the bar answers to it: the refusal tone
@@ -163,7 +167,8 @@ describe('in every engine', () => {
   });
 
   test('the screen\'s text can still be selected with the mouse, and a click gives the keys back',
-       unlessIn(['webkit'], 'the mouse is driven through puppeteer'), async () => {
+       {...kTimeout, ...unlessIn(['webkit'], 'the mouse is driven through puppeteer')},
+       async () => {
     const sim = await openSim();
     const row = await sim.page.evaluate(() => {
       const r = document.querySelectorAll('#screen .row')[1].getBoundingClientRect();
@@ -182,7 +187,7 @@ describe('in every engine', () => {
     await sim.context.close();
   });
 
-  test('a dead key and a vowel give the accented letter', async () => {
+  test('a dead key and a vowel give the accented letter', kTimeout, async () => {
     const sim = await openSim();
     await sim.press('a', 't');
     await sim.waitRow(14, 'Tray.:');
@@ -210,7 +215,8 @@ describe('in every engine', () => {
 
   for (const size of kSizes) {
     test(`the frames' vertical lines join from row to row at ${size.name}`,
-         size.zoom && engine === 'webkit' ? {skip: 'webkit: WebDriver sets no device pixel ratio'} : {},
+         {...kTimeout,
+          ...(size.zoom ? unlessIn(['webkit'], 'WebDriver sets no device pixel ratio') : {})},
          async () => {
       const sim = await openSim({viewport: size.viewport});
       await sim.waitRow(24, '▲');
@@ -220,7 +226,7 @@ describe('in every engine', () => {
     });
   }
 
-  test('the screen\'s size after a resize is the size a fresh load gives', async () => {
+  test('the screen\'s size after a resize is the size a fresh load gives', kTimeout, async () => {
     const small = {width: 800, height: 600};
     const large = {width: 1280, height: 800};
     const fresh = {};

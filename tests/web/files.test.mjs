@@ -70,9 +70,8 @@ async function download(sim, dir, name) {
   return fs.readFileSync(file);
 }
 
-// What the WebDriver client of the WebKit runs does not do: put a file in the upload field, fetch
-// a download, run a script of the test's before the page's own.
-const kUploads = unlessIn(['webkit'], 'the tests put files in the upload field through puppeteer');
+// What the WebDriver client of the WebKit runs does not do: fetch a download, run a script of the
+// test's before the page's own.
 const kDownloads = unlessIn(['webkit'], 'WebDriver classic cannot choose where a download goes');
 const kBeforeLoad = unlessIn(['webkit'], "the test's script must run before the page's own, " +
                              'which WebDriver classic cannot install');
@@ -96,7 +95,7 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('a program made by tur asm is uploaded, loaded, run, and downloaded unchanged', kUploads,
+  test('a program made by tur asm is uploaded, loaded, run, and downloaded unchanged', kDownloads,
        async () => {
     const file = assemble('twice', 'write 1\nright\nwrite 1\nhalt\n');
     const sim = await openSim();
@@ -128,7 +127,7 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('what is not a program is refused: at once when far too large, by the loader else', kUploads,
+  test('what is not a program is refused: at once when far too large, by the loader else',
        async () => {
     const sim = await openSim();
     const ragged = fileOf('ragged.tur', [2, 0, 0, 0, 4, 0, 0]);  // seven bytes

@@ -1,6 +1,6 @@
-// What the browser tests share: a static server for the built page on 127.0.0.1, a browser (Debian's
-// chromium or firefox-esr started headless through puppeteer-core, or WebKitGTK over WebDriver), and
-// a page whose 80 x 25 screen is read back from its cells.
+// What the browser tests share: a static server for the built page on 127.0.0.1, a browser
+// (Debian's chromium or firefox-esr started headless through puppeteer-core, or WebKitGTK over
+// WebDriver), and a page whose 80 x 25 screen is read back from its cells.
 //
 // ORV_BROWSER picks the engine: chromium (unless told), firefox or webkit.
 import fs from 'node:fs';

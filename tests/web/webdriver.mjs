@@ -46,7 +46,8 @@ export function keyValue(name) {
 export class WebDriverSession {
   static async start() {
     const port = await freePort();
-    const driver = spawn('WebKitWebDriver', [`--port=${port}`], {stdio: ['ignore', 'ignore', 'pipe']});
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`],
+                         {stdio: ['ignore', 'ignore', 'pipe']});
     let log = '';
     driver.stderr.on('data', (d) => { log += d; });
     const session = new WebDriverSession(`http://127.0.0.1:${port}`, driver, () => log);
@@ -90,7 +91,9 @@ export class WebDriverSession {
       signal: AbortSignal.timeout(60000),
     });
     const json = await res.json();
-    if (!res.ok) throw new Error(`WebDriver ${method} ${path}: ${json.value?.message || res.status}`);
+    if (!res.ok) {
+      throw new Error(`WebDriver ${method} ${path}: ${json.value?.message || res.status}`);
+    }
     return json.value;
   }
 
@@ -176,9 +179,10 @@ export class WebDriverPage {
     return this.waitForFunction((s) => document.querySelector(s) !== null, options, selector);
   }
 
-  // Keys down and up again, in order: each element of `keys` a key value (keyValue).
+  // Key actions in order: keyDown and keyUp, each with a key value (keyValue).
   async keyActions(actions) {
-    await this.session.command('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
+    await this.session.command('POST', '/actions',
+                               {actions: [{type: 'key', id: 'keyboard', actions}]});
     await this.session.command('DELETE', '/actions');
   }
 
