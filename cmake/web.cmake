@@ -20,6 +20,12 @@ foreach(example IN LISTS orv_web_examples)
   list(APPEND orv_embed "SHELL:--embed-file ${example}@/home/web_user/examples/${name}")
 endforeach()
 
+# What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for uploads)
+# whether the program has unsaved changes (before the page is closed) and what a link carries.
+set(orv_web_exports "['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs',\
+'_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer','_orv_web_link_records',\
+'_orv_web_link_length','_orv_web_link_tape','_orv_web_link_head','_orv_web_link_name']")
+
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
 # tens of kilobytes; the stack and the heap get room to spare.
 target_link_options(orvelta_web PRIVATE
@@ -33,13 +39,14 @@ target_link_options(orvelta_web PRIVATE
   -sINITIAL_MEMORY=4194304
   -sTOTAL_STACK=524288
   -sALLOW_MEMORY_GROWTH=0
-  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs']"
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:-sEXPORTED_FUNCTIONS=${orv_web_exports}"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
   ${orv_embed})
 
 # The page itself: its HTML, script and style, copied beside the program.
 file(GLOB orv_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.html
-     ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.css)
+     ${PROJECT_SOURCE_DIR}/web/*.js ${PROJECT_SOURCE_DIR}/web/*.css
+     ${PROJECT_SOURCE_DIR}/web/*.svg)
 foreach(file IN LISTS orv_page_files)
   get_filename_component(name ${file} NAME)
   configure_file(${file} ${orv_site}/${name} COPYONLY)

@@ -44,7 +44,7 @@ orv_need() {
 }
 
 orv_build_packages=(g++ make cmake pkg-config libncurses-dev libpng-dev)
-orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux graphviz)
+orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux graphviz x11-utils)
 orv_fuzz_packages=(clang libclang-rt-14-dev)
 # The package's own build dependencies are read from debian/control when it is built.
 orv_package_packages=(dpkg-dev debhelper lintian)

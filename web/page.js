@@ -87,6 +87,9 @@ function fitScreen() {
     if (fits >= cellWidth) break;
     cellWidth = fits;
   }
+  // Never below a readable size: a small window scrolls the screen in its place instead.
+  cellWidth = Math.max(4, Math.floor(readableFontSize(cellWidth / advance, advance) * advance));
+  below.style.maxWidth = cellWidth * kCols + 'px';
   const exactSize = cellWidth / advance;
   // A pixel less: the engines place the text's baseline on whole pixels, up to one off where the
   // ink's own edges fall, and a row's ink must still reach over its whole height.
@@ -96,18 +99,78 @@ function fitScreen() {
   screenElement.style.width = cellWidth * kCols + 'px';
 }
 
+// ---- A phone or a small window. Text smaller than 12 CSS pixels cannot be read: where the whole
+// screen does not fit at that size, it keeps that size and scrolls in its place, and the view
+// follows the cursor or the highlighted item. A touch device held landscape shows it whole.
+
+const kReadablePx = 12;
+const touchDevice = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+
+// The font size to draw at, for the size that would fit the window and the glyphs' advance per
+// pixel of font size: never below readable (in whole pixels a cell), but on a touch device held
+// landscape.
+function readableFontSize(fitting, advance) {
+  const narrow = fitting * advance < Math.ceil(kReadablePx * advance) &&
+                 !(touchDevice && matchMedia('(orientation: landscape)').matches);
+  document.documentElement.classList.toggle('narrow', narrow);
+  return narrow ? Math.ceil(kReadablePx * advance) / advance + 1e-6 : fitting;
+}
+
+// The cells the view should show, [first, last]: the cursor's; else the instruction the listing's
+// marker stands by (the editor's → or the run's ►, each the only one of its glyph on the screen);
+// else the highlighted item's (green on black); null for none.
+const kHighlightAttr = 0x02;
+const kListingMarkers = [0x1a, 0x10];
+const kEntryColumns = 15;
+function cellsToFollow(page, offset, cursorX, cursorY, cursorVisible) {
+  if (cursorVisible) {
+    const at = (cursorY - 1) * kCols + (cursorX - 1);
+    return [at, at];
+  }
+  for (let i = 0; i < kCols * kRows; ++i) {
+    if (kListingMarkers.includes(page[offset + 2 * i])) {
+      return [i, Math.min(i + kEntryColumns - 1, i - (i % kCols) + kCols - 1)];
+    }
+  }
+  const lit = (i) => page[offset + 2 * i + 1] === kHighlightAttr;
+  for (let i = 0; i < kCols * kRows; ++i) {
+    if (!lit(i)) continue;
+    let last = i;
+    while ((last + 1) % kCols !== 0 && lit(last + 1)) ++last;
+    return [i, last];
+  }
+  return null;
+}
+
+let followed = '';
+function followInView(page, offset, cursorX, cursorY, cursorVisible) {
+  if (!document.documentElement.classList.contains('narrow')) return;
+  const cells = cellsToFollow(page, offset, cursorX, cursorY, cursorVisible);
+  if (!cells || String(cells) === followed) return;
+  followed = String(cells);
+  // The end first, then the start, so that a label wider than the view shows its beginning.
+  for (const at of [cells[1], cells[0]]) {
+    screen.cells[at].scrollIntoView({block: 'nearest', inline: 'nearest'});
+  }
+}
+
+const touchKeys = document.getElementById('touch-keys');
+const touchTyping = document.getElementById('touch-typing');
+const helpFold = document.getElementById('help-fold');
+
 // ---- The tone: Web Audio, which browsers allow only after the user has pressed a key.
 
 let audio = null;
 let tone = null;
 
+function makeAudio() {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!audio && Context) audio = new Context();
+}
+
 function wakeAudio() {
-  if (!audio) {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    audio = new Context();
-  }
-  if (audio.state === 'suspended') audio.resume();
+  makeAudio();
+  if (audio && audio.state === 'suspended') audio.resume();
 }
 
 function sound(hz) {
@@ -181,10 +244,30 @@ function sameFile(a, b) {
 }
 
 // Brings the store up to the folder as it is now. One at a time: a save may come while an upload is
-// still being kept.
+// still being kept, or while the changes of another tab come in.
 let persisting = Promise.resolve();
 
-function persist() {
+function oneAtATime(run) {
+  const done = persisting.then(run, run);
+  persisting = done.catch(() => {});
+  return done;
+}
+
+// The folder that holds `path` (absolute, as the program's file system names it).
+function folderOf(path) {
+  return path.slice(0, path.lastIndexOf('/')) || '/';
+}
+
+// The program flushes a file it writes in `folder` (or the folder itself). Only the program's
+// folder is kept in the browser: a file written anywhere else would be gone at the next visit, so
+// its flush fails, which the program shows as its write error, and the line beside the page says
+// why.
+function persist(folder) {
+  if (folder && folder !== kHome) {
+    say(`Only the program's folder is kept in the browser: nothing is saved in ${folder}/ ` +
+        '(Archivo, Trayecto: an empty path is the program\'s folder)');
+    return Promise.reject(new Error('outside the program\'s folder'));
+  }
   const FS = program && program.FS;
   const run = async () => {
     if (!FS) return;
@@ -198,10 +281,76 @@ function persist() {
     await store.commit(puts, removals);
     for (const [name, file] of puts) kept.set(name, file);
     for (const name of removals) kept.delete(name);
+    tellOtherTabs();
   };
-  const done = persisting.then(run, run);
-  persisting = done.catch(() => {});
-  return done;
+  return oneAtATime(run);
+}
+
+// ---- Other tabs of the page share the store. A tab that keeps a change tells the others, which
+// bring their folder up to the store at once (and again whenever they come to the front), so a
+// save under a name another tab made asks "Reescribir" as for any file, a load finds the other
+// tab's saves, and no tab's keeping removes what another made.
+
+const otherTabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('orvelta-files') : null;
+
+function tellOtherTabs() {
+  if (otherTabs) otherTabs.postMessage('changed');
+}
+
+function takeOtherTabsChanges() {
+  return oneAtATime(async () => {
+    const FS = program && program.FS;
+    if (!FS || !store) return;
+    const stored = withoutLeftovers(await store.load());
+    const here = folderFiles(FS);
+    for (const [name, file] of stored) {
+      if (sameFile(file, kept.get(name))) continue;
+      const path = kHome + '/' + name;
+      FS.writeFile(path, file.data);
+      FS.chmod(path, file.mode);
+      kept.set(name, file);
+    }
+    for (const name of [...kept.keys()]) {
+      if (stored.has(name)) continue;
+      // Gone from the store: another tab removed it. A file this tab has changed since stays.
+      if (sameFile(here.get(name), kept.get(name))) FS.unlink(kHome + '/' + name);
+      kept.delete(name);
+    }
+  }).catch((e) => say(`The files of other tabs could not be read: ${e.message || e}`));
+}
+
+if (otherTabs) otherTabs.onmessage = () => takeOtherTabsChanges();
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'visible') takeOtherTabsChanges();
+});
+
+// The program's path `path` made absolute and plain, as its file system resolves it.
+function absolutePath(FS, path) {
+  const parts = [];
+  for (const part of (path.startsWith('/') ? path : FS.cwd() + '/' + path).split('/')) {
+    if (part === '..') parts.pop(); else if (part && part !== '.') parts.push(part);
+  }
+  return '/' + parts.join('/');
+}
+
+// A save into examples/ ends as the design has it, silently with the pull-down open; the line
+// beside the page says why. Every open for writing that the file system refuses there is one.
+function watchExamples(FS) {
+  const open = FS.open;
+  const kWriting = 0o3 | 0o100;  // O_WRONLY | O_RDWR | O_CREAT
+  FS.open = function(path, flags, ...rest) {
+    try {
+      return open.call(this, path, flags, ...rest);
+    } catch (e) {
+      const writing = typeof flags === 'number' ? (flags & kWriting) !== 0 : /[wa+]/.test(flags);
+      if (writing && typeof path === 'string' &&
+          folderOf(absolutePath(FS, path)) === kExamples) {
+        say('The examples/ folder is read-only: save the program under another path ' +
+            '(Archivo, Trayecto, an empty path) to keep it');
+      }
+      throw e;
+    }
+  };
 }
 
 // The examples are the program's to read, not to change; the kept files go back into the folder.
@@ -222,6 +371,7 @@ function prepareFiles(FS) {
 const pageForProgram = {
   present(heap, page, cursorX, cursorY, cursorVisible) {
     screen.present(heap, page, cursorX, cursorY, cursorVisible);
+    followInView(heap, page, cursorX, cursorY, cursorVisible);
   },
   waitKey(resume) {
     keyWaiter = resume;
@@ -247,16 +397,22 @@ function readGlyphs(instance) {
   return Array.from(instance.HEAPU32.subarray(at, at + 256), (cp) => String.fromCodePoint(cp));
 }
 
-async function start() {
+// Starts the program; with `link`, on the program that link carries.
+async function start(link = null) {
   endedPanel.hidden = true;
   keyWaiter = null;
   program = null;
+  // Read by the program's main once the runtime is there: the link's files are put in place then.
+  const args = [];
   const instance = await window.createOrvelta({
+    arguments: args,
     orvPage: pageForProgram,
     onRuntimeInitialized() {
       program = this;
       screen.glyphs = readGlyphs(this);
       prepareFiles(this.FS);
+      watchExamples(this.FS);
+      if (link) args.push(...openLink(this.FS, link));
       running = true;
     },
     print: (text) => console.log(text),
@@ -266,13 +422,21 @@ async function start() {
   screenElement.focus();
 }
 
-// The files left by a save that was cut short (their names start with a dot) are dropped.
+// A save writes a new file beside the old one, named after it: a dot, the file's name (which always
+// ends in .tur), a dot and six letters or digits. One that a save cut short left behind is dropped.
+// Every name a user gives ends in .tur, so none looks like one, a name with a leading dot either.
+const kLeftover = /^\..*\.tur\.[A-Za-z0-9]{6}$/i;
+
+function withoutLeftovers(files) {
+  for (const name of [...files.keys()]) if (kLeftover.test(name)) files.delete(name);
+  return files;
+}
+
 async function loadKept() {
   const files = await store.load();
-  const leftovers = [...files.keys()].filter((name) => name.startsWith('.'));
-  for (const name of leftovers) files.delete(name);
+  const leftovers = [...files.keys()].filter((name) => kLeftover.test(name));
   if (leftovers.length) await store.commit(new Map(), leftovers).catch(() => {});
-  return files;
+  return withoutLeftovers(files);
 }
 
 // ---- Keys.
@@ -312,6 +476,73 @@ function keyToProgram(key, code, modifiers) {
   return program._orv_web_key(modifiers) !== 0;
 }
 
+// Esc and then Tab leave the screen for the page's buttons, as code editors in web pages let the
+// keyboard out: the Esc reaches the program as always, and the Tab right after it, which the
+// program has no use for, moves the focus on instead. Shift+Tab stays the program's.
+let escapeBefore = false;
+
+function isLeaveKey(e) {
+  if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'].includes(e.key)) return false;
+  const tab = (e.key === 'Tab' || e.code === 'Tab') && !e.shiftKey && !e.ctrlKey && !e.altKey &&
+              !e.metaKey;
+  const leave = escapeBefore && tab && (e.target === keysElement || e.target === screenElement);
+  escapeBefore = (e.key === 'Escape' || e.code === 'Escape') && !leave;
+  return leave;
+}
+
+// ---- The touch strip: each button is the key it names. The system keyboard comes up for a field
+// of its own, whose typing goes to the program character by character.
+
+function pressForProgram(key, code = key) {
+  if (!running) return;
+  wakeAudio();
+  if (keyToProgram(key, code, 0)) wakeProgram();
+}
+
+touchKeys.hidden = !touchDevice;
+if (touchDevice || document.documentElement.classList.contains('narrow')) helpFold.open = false;
+
+touchKeys.addEventListener('pointerdown', (e) => {
+  // The keyboard stays where it is: on the screen, or up for the typing field.
+  if (e.target.closest('button')) e.preventDefault();
+});
+touchKeys.addEventListener('click', (e) => {
+  const button = e.target.closest('button');
+  if (!button) return;
+  if (button.id === 'touch-typing-key') {
+    touchTyping.focus();
+    return;
+  }
+  pressForProgram(button.dataset.key);
+  if (document.activeElement !== touchTyping) screenElement.focus();
+});
+
+touchTyping.addEventListener('input', (e) => {
+  if (e.inputType === 'deleteContentBackward') {
+    pressForProgram('Backspace');
+  } else if (e.data) {
+    for (const ch of e.data) pressForProgram(ch, '');
+  }
+  touchTyping.value = '';
+});
+// A hardware keyboard's named keys typed into the field (Enter, the arrows) go to the program too;
+// its characters come as input.
+touchTyping.addEventListener('keydown', (e) => {
+  if (e.key.length > 1 && e.key !== 'Unidentified' && e.key !== 'Process' &&
+      e.key !== 'Backspace') {
+    e.preventDefault();
+    pressForProgram(e.key, e.code);
+  }
+});
+
+// ---- The mouse: a click or a wheel notch on a cell goes to the program as it is, with the cell;
+// what it means (a menu item, the answer under it, a listing line) the program decides, as it does
+// for a key.
+
+const kClick = 1;
+const kWheelUp = 2;
+const kWheelDown = 3;
+
 function wakeProgram() {
   if (keyWaiter) {
     const resume = keyWaiter;
@@ -331,6 +562,11 @@ function isComposingKey(e) {
 }
 
 window.addEventListener('keydown', (e) => {
+  if (isLeaveKey(e)) {
+    e.preventDefault();
+    (touchKeys.hidden ? uploadButton : touchKeys.querySelector('button')).focus();
+    return;
+  }
   if (!running || isForControl(e) || isCopy(e)) return;
   if (isComposingKey(e)) {
     afterDeadKey = e.key === 'Dead';
@@ -387,18 +623,69 @@ window.addEventListener('mouseup', () => {
   keysFromScreen();
 });
 
+// The cell (x, y from 1) that `node` lies in, or null off the cells.
+function cellOf(node) {
+  const cell = node instanceof Element ? node.closest('#screen .row > span') : node.parentElement;
+  if (!cell || !cell.parentElement || !cell.parentElement.classList.contains('row')) return null;
+  const row = cell.parentElement;
+  return {x: Array.prototype.indexOf.call(row.children, cell) + 1,
+          y: Array.prototype.indexOf.call(screenElement.children, row) + 1};
+}
+
+function pointerToProgram(kind, cell) {
+  if (!running || !cell) return;
+  program._orv_web_pointer(kind, cell.x, cell.y);
+  wakeProgram();
+}
+
+screenElement.addEventListener('click', (e) => {
+  if (e.button !== 0) return;
+  const selection = window.getSelection();
+  if (selection && !selection.isCollapsed) return;  // the user selected text to copy
+  wakeAudio();
+  pointerToProgram(kClick, cellOf(e.target));
+});
+
+// A trackpad sends many small steps: a notch is this many pixels of them.
+const kWheelNotchPixels = 100;
+let wheelPixels = 0;
+
+screenElement.addEventListener('wheel', (e) => {
+  if (!running) return;
+  e.preventDefault();
+  const cell = cellOf(e.target);
+  let notches = 0;
+  if (e.deltaMode !== 0) {
+    notches = Math.sign(e.deltaY);
+  } else {
+    wheelPixels += e.deltaY;
+    notches = Math.trunc(wheelPixels / kWheelNotchPixels);
+    wheelPixels -= notches * kWheelNotchPixels;
+  }
+  for (let i = 0; i < Math.abs(notches) && i < 5; ++i) {
+    pointerToProgram(notches < 0 ? kWheelUp : kWheelDown, cell);
+  }
+}, {passive: false});
+
 // ---- Upload and download.
 
 // The name as the program's file-name prompt can take it: NAME.tur, at most 20 characters before
-// the extension, no folder.
-function uploadName(name) {
-  const m = /^(.+)\.tur$/i.exec(name);
-  if (!m || m[1].includes('/') || m[1].startsWith('.')) {
+// the extension, no folder, each character one the prompt types (the program's own test, on the
+// character's code page 437 byte).
+function programName(name) {
+  const m = /^(.+)\.tur$/i.exec(name.normalize('NFC'));
+  if (!m || m[1].includes('/')) {
     return {error: `"${name}" is not a program file: its name must end in .tur`};
   }
-  const typable = (ch) => ch >= ' ' && ch <= '~' || (screen.glyphs || []).indexOf(ch) >= 128;
-  if (![...m[1]].every(typable)) {
-    return {error: `"${name}" has a character the File Name prompt cannot take: rename it first`};
+  const glyphs = screen.glyphs || [];
+  const typable = (ch) => {
+    const byte = glyphs.indexOf(ch);
+    return byte >= 0 && program._orv_web_field_takes(byte) !== 0;
+  };
+  const refused = [...m[1]].filter((ch) => !typable(ch));
+  if (refused.length) {
+    return {error: `"${name}" has ${[...new Set(refused)].map((ch) => `"${ch}"`).join(', ')}, ` +
+                   'which the File Name prompt cannot type: rename the file first'};
   }
   if ([...m[1]].length > kLongestName) {
     return {error: `"${name}" has a name longer than the ${kLongestName} characters the ` +
@@ -407,14 +694,8 @@ function uploadName(name) {
   return {name: m[1] + '.tur'};
 }
 
-async function upload(file) {
-  const {name, error} = uploadName(file.name);
-  if (error) return say(error);
-  if (file.size > kLargestUpload) {
-    return say(`"${file.name}" is ${file.size} bytes: a program file has at most ` +
-               `${kLargestProgram} bytes (2999 instructions), so it was not put in the folder`);
-  }
-  const data = new Uint8Array(await file.arrayBuffer());
+// Puts `data` into the folder under `name` and keeps it; on a refusal the folder is as it was.
+async function putFile(name, data) {
   const FS = program.FS;
   const path = kHome + '/' + name;
   const before = FS.analyzePath(path).exists ? FS.readFile(path) : null;
@@ -424,10 +705,33 @@ async function upload(file) {
     await persist();
   } catch (e) {
     if (before) FS.writeFile(path, before); else FS.unlink(path);
+    throw e;
+  }
+}
+
+function isStored(name) {
+  return program.FS.analyzePath(kHome + '/' + name).exists;
+}
+
+async function upload(file) {
+  const {name, error} = programName(file.name);
+  if (error) return say(error);
+  if (file.size > kLargestUpload) {
+    return say(`"${file.name}" is ${file.size} bytes: a program file has at most ` +
+               `${kLargestProgram} bytes (2999 instructions), so it was not put in the folder`);
+  }
+  const data = new Uint8Array(await file.arrayBuffer());
+  const replacing = isStored(name);
+  if (replacing && !window.confirm(`"${name}" is stored already. Replace it with the upload?`)) {
+    return say(`"${name}" was not uploaded: the stored one stays as it was`);
+  }
+  try {
+    await putFile(name, data);
+  } catch (e) {
     return say(`"${name}" could not be kept: the browser's storage refused it (${e.message || e})`);
   }
   const base = name.slice(0, -4);
-  say(`"${name}" is in the folder${before ? ', in place of the old one' : ''}: ` +
+  say(`"${name}" is in the folder${replacing ? ', in place of the old one' : ''}: ` +
       `load it with Archivo, Cargar and the name ${base}`);
 }
 
@@ -453,44 +757,98 @@ function saveToDisk(name, data) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-function showDownloads() {
-  const files = program ? [...folderFiles(program.FS)].filter(([name]) => !name.startsWith('.')) : [];
+function closeDownloads() {
+  downloadList.hidden = true;
+  screenElement.focus();
+}
+
+function smallButton(text, label, action) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = text;
+  if (label) button.setAttribute('aria-label', label);
+  button.addEventListener('click', action);
+  return button;
+}
+
+async function renameFile(name) {
+  const answer = window.prompt(`New name for "${name}":`, name.slice(0, -4));
+  if (answer === null || answer.trim() === '') return;
+  const given = /\.tur$/i.test(answer.trim()) ? answer.trim() : answer.trim() + '.tur';
+  const {name: to, error} = programName(given);
+  if (error) return say(error);
+  if (to === name) return;
+  if (isStored(to) && !window.confirm(`"${to}" is stored already. Replace it with "${name}"?`)) {
+    return;
+  }
+  const FS = program.FS;
+  const from = kHome + '/' + name;
+  const data = FS.readFile(from);
+  try {
+    await putFile(to, data);
+    FS.unlink(from);
+    await persist();
+  } catch (e) {
+    if (!FS.analyzePath(from).exists) FS.writeFile(from, data);
+    return say(`"${name}" could not be renamed: the browser's storage refused it ` +
+               `(${e.message || e})`);
+  }
+  say(`"${name}" is now "${to}"`);
+  showDownloads();
+}
+
+async function deleteFile(name) {
+  if (!window.confirm(`Delete "${name}" from the browser? It cannot be brought back.`)) return;
+  const FS = program.FS;
+  const path = kHome + '/' + name;
+  const data = FS.readFile(path);
+  FS.unlink(path);
+  try {
+    await persist();
+  } catch (e) {
+    FS.writeFile(path, data);
+    return say(`"${name}" could not be deleted: the browser's storage refused it ` +
+               `(${e.message || e})`);
+  }
+  say(`"${name}" was deleted`);
+  showDownloads({quiet: true});
+}
+
+// The stored files, each to download, rename or delete.
+function showDownloads({quiet = false} = {}) {
+  const files = program ? [...folderFiles(program.FS)].filter(([name]) => !kLeftover.test(name))
+                        : [];
   files.sort(([a], [b]) => a.localeCompare(b));
   downloadList.replaceChildren();
   if (files.length === 0) {
-    say('No saved files yet: save a program with Archivo, Salvar');
+    closeDownloads();
+    if (!quiet) say('No saved files yet: save a program with Archivo, Salvar');
     return;
   }
   for (const [name, file] of files) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = `${name} (${file.data.length} bytes)`;
-    button.addEventListener('click', () => {
-      saveToDisk(name, file.data);
-      downloadList.hidden = true;
-      say(`"${name}" downloaded`);
-      screenElement.focus();
-    });
-    downloadList.appendChild(button);
+    const entry = document.createElement('span');
+    entry.className = 'file';
+    entry.append(
+        smallButton(`${name} (${file.data.length} bytes)`, `Download ${name}`, () => {
+          saveToDisk(name, file.data);
+          say(`"${name}" downloaded`);
+          closeDownloads();
+        }),
+        smallButton('Rename', `Rename ${name}`, () => renameFile(name)),
+        smallButton('Delete', `Delete ${name}`, () => deleteFile(name)));
+    downloadList.appendChild(entry);
   }
   downloadList.hidden = false;
   downloadList.querySelector('button').focus();
 }
 
 downloadButton.addEventListener('click', () => {
-  if (!downloadList.hidden) {
-    downloadList.hidden = true;
-    screenElement.focus();
-    return;
-  }
+  if (!downloadList.hidden) return closeDownloads();
   showDownloads();
 });
 
 downloadList.addEventListener('keydown', (e) => {
-  if (e.key === 'Escape') {
-    downloadList.hidden = true;
-    screenElement.focus();
-  }
+  if (e.key === 'Escape') closeDownloads();
 });
 
 document.getElementById('start-again').addEventListener('click', () => start());
@@ -534,6 +892,156 @@ function showBrowserKeys() {
   line.dataset.browser = browser;
 }
 
+// ---- A program as a link. The fragment of the page's address carries it:
+//   #v=1&name=NAME&prog=RECORDS[&tape=CELLS&head=N]
+// RECORDS is the program's file (its 4-byte records, as Archivo, Salvar writes them) and CELLS
+// the tape's 1000 cells, each compressed with raw DEFLATE and written in base64url; NAME is the
+// name it goes by, N the head's cell. The tape comes only when it is not the blank tape of a
+// start. Opened, the page starts with that program in the editor as unsaved changes, its files
+// untouched; what the link holds is judged by the program's own loader, as a file would be.
+
+const kLinkVersion = '1';
+// The longest fragment a link of the largest program and a full tape can need, with room.
+const kLongestLink = 32 * 1024;
+const kTapeCells = 1000;
+const kStartHead = 500;
+const kLinkFolder = '/tmp/link';
+
+function toBase64Url(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// Null for text that is not base64url.
+function fromBase64Url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+async function deflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// At most `most` bytes of what `bytes` inflates to, and whether there was more; null when they are
+// no raw DEFLATE data (cut short, or damaged). Never inflates more than it keeps.
+async function inflate(bytes, most) {
+  const reader = new Blob([bytes]).stream()
+                     .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let length = 0;
+  try {
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      parts.push(value);
+      length += value.length;
+      if (length > most) {
+        reader.cancel().catch(() => {});
+        break;
+      }
+    }
+  } catch {
+    return null;
+  }
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return {bytes: out.subarray(0, Math.min(length, most)), more: length > most};
+}
+
+// What the fragment `hash` hands over: {program (bytes, or null when it could not be read),
+// name, tape, head, notes} for the page to put in place, or null when the fragment holds no link.
+async function readLink(hash) {
+  if (!hash || hash.length < 2) return null;
+  const params = new URLSearchParams(hash.slice(1));
+  if (!params.has('prog')) return null;
+  const link = {program: null, name: 'NoName', tape: null, head: kStartHead, notes: []};
+  if (hash.length > kLongestLink || params.get('v') !== kLinkVersion) {
+    link.notes.push(hash.length > kLongestLink ? 'the link is longer than any program needs'
+                                               : 'the link is of a kind this page does not read');
+    if (hash.length > kLongestLink) link.program = new Uint8Array(kLargestProgram + 4);
+    return link;
+  }
+  const packed = fromBase64Url(params.get('prog'));
+  // One record more than the loader takes is enough for it to say the program is too large.
+  const program = packed && await inflate(packed, kLargestProgram + 4);
+  if (program) link.program = program.bytes;
+  link.givenName = params.get('name') || '';
+  if (params.has('tape')) {
+    const packedTape = fromBase64Url(params.get('tape'));
+    const tape = packedTape && await inflate(packedTape, kTapeCells);
+    const head = Number(params.get('head'));
+    if (tape && !tape.more && tape.bytes.length === kTapeCells && Number.isInteger(head) &&
+        head >= 1 && head <= kTapeCells) {
+      link.tape = tape.bytes;
+      link.head = head;
+    } else {
+      link.notes.push('the tape in the link is damaged, so the tape starts blank');
+    }
+  }
+  return link;
+}
+
+// Puts the link's files where the program opens them (outside the folder the browser keeps) and
+// returns the arguments that tell it to. The name is one the File Name prompt takes, or NoName.
+function openLink(FS, link) {
+  if (link.givenName) {
+    const checked = programName(link.givenName + '.tur');
+    if (checked.error) link.notes.push(checked.error); else link.name = link.givenName;
+  }
+  if (link.notes.length) say(`The link: ${link.notes.join('; ')}`);
+  FS.mkdirTree(kLinkFolder);
+  if (link.program) FS.writeFile(kLinkFolder + '/program', link.program);
+  const args = ['--open', link.program ? kLinkFolder + '/program' : '', link.name];
+  if (link.tape) {
+    FS.writeFile(kLinkFolder + '/tape', link.tape);
+    args.push(kLinkFolder + '/tape', String(link.head));
+  }
+  return args;
+}
+
+async function makeLink() {
+  const at = program._orv_web_link_records();
+  const records = program.HEAPU8.slice(at, at + program._orv_web_link_length());
+  const tapeAt = program._orv_web_link_tape();
+  const tape = program.HEAPU8.slice(tapeAt, tapeAt + kTapeCells);
+  const head = program._orv_web_link_head();
+  const name = program.UTF8ToString(program._orv_web_link_name());
+  const params = new URLSearchParams({v: kLinkVersion, name, prog: toBase64Url(await deflate(records))});
+  if (head !== kStartHead || tape.some((cell) => cell !== 32)) {
+    params.set('tape', toBase64Url(await deflate(tape)));
+    params.set('head', String(head));
+  }
+  const url = new URL(location.href);
+  url.hash = params.toString();
+  return url.href;
+}
+
+const linkButton = document.getElementById('link');
+const linkOutput = document.getElementById('link-output');
+
+linkButton.addEventListener('click', async () => {
+  if (!running) return;
+  const url = await makeLink();
+  linkOutput.value = url;
+  linkOutput.hidden = false;
+  linkOutput.select();
+  try {
+    await navigator.clipboard.writeText(url);
+    say('The link to this program is copied: whoever opens it gets the program and the tape');
+  } catch {
+    say('Here is the link to this program: copy it from the field');
+  }
+});
+
 // ---- Start-up.
 
 // For whoever looks at the page from outside (the tests, a curious user): the size of the
@@ -545,19 +1053,53 @@ window.addEventListener('resize', fitScreen);
 fitScreen();
 screenElement.focus();
 screen.onFirstFrame = () => {
+  document.getElementById('loading').hidden = true;
+  // Making the audio costs some tens of milliseconds: done once the screen is there, suspended
+  // until a key wakes it, rather than in the first key's way.
+  setTimeout(makeAudio, 0);
   performance.mark('orvelta-first-present');
   requestAnimationFrame(() => performance.mark('orvelta-first-frame'));
 };
+
+// Closing or reloading the page with changes no save holds asks first, as the terminal version
+// keeps such a program in a rescue file.
+window.addEventListener('beforeunload', (e) => {
+  if (!running || !program || !program._orv_web_unsaved()) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
+function noticeStore(text) {
+  storeNotice.textContent = text;
+  storeNotice.hidden = false;
+}
+
+// Asks the browser to keep the store when space runs short; where it says the store goes with the
+// window (a private window gets a small quota that lasts as long as it does), the page says so.
+async function askToKeepStore() {
+  const storage = navigator.storage;
+  if (!storage || !storage.persist) return;
+  const lasting = await storage.persist().catch(() => false);
+  if (lasting || !storage.estimate) return;
+  const {quota} = await storage.estimate().catch(() => ({}));
+  if (quota && quota < kPrivateQuota) {
+    noticeStore('This looks like a private window: the browser throws its stored files away ' +
+                'when it closes. Download the programs you want to keep.');
+  }
+}
+// Below this much room the browser is keeping the site's data in memory, as private windows do.
+const kPrivateQuota = 120 * 1024 * 1024;
 
 (async () => {
   const opened = await openStore();
   store = opened.store;
   if (opened.problem) {
-    storeNotice.textContent = 'Files will not be kept after this page is closed: the browser ' +
-                              `does not allow this page to store them (${opened.problem}). ` +
-                              'They stay for this visit.';
-    storeNotice.hidden = false;
+    noticeStore('Files will not be kept after this page is closed: the browser does not allow ' +
+                `this page to store them (${opened.problem}). They stay for this visit.`);
+  } else {
+    askToKeepStore();
   }
   kept = await loadKept().catch(() => new Map());
-  await start();
+  const link = await readLink(location.hash).catch(() => null);
+  await start(link);
 })().catch((e) => say(`The program could not start: ${e.message || e}`));

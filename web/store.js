@@ -82,15 +82,34 @@ class MemoryStore {
   }
 }
 
+// How long the page waits for the browser's storage before it starts without it: an IndexedDB that
+// never answers (a stuck upgrade, a broken profile) must not keep the program from starting.
+export const kStoreTimeoutMs = 3000;
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(what)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // The store this browser allows: { store, problem }, where problem says why the files will not be
 // kept past this visit (null when they will).
-export async function openStore(indexedDB = globalThis.indexedDB) {
+export async function openStore(indexedDB = globalThis.indexedDB, timeoutMs = kStoreTimeoutMs) {
   if (!indexedDB) return {store: new MemoryStore(), problem: 'this browser has no IndexedDB'};
-  try {
+  const opening = (async () => {
     const store = new DatabaseStore(await openDatabase(indexedDB));
     await store.load();  // some browsers open the database and then refuse to read it
+    return store;
+  })();
+  try {
+    const store = await withTimeout(opening, timeoutMs,
+                                    `the browser's storage did not answer in ${timeoutMs / 1000} s`);
     return {store, problem: null};
   } catch (e) {
+    // A database that opens after all, too late, is let go.
+    opening.then((late) => late.db.close(), () => {});
     return {store: new MemoryStore(), problem: (e && e.message) || String(e)};
   }
 }

@@ -14,6 +14,8 @@ void BufferedDevice::Look(int64_t now) {
   if (now - lastPaint_ >= pacing_.frameNs) Show();
   TakeInput(false);
   lastLook_ = NowNs();
+  // The program only polls: it is busy, and what came meanwhile waits within the 15 keys.
+  KeepBuffered();
 }
 
 void BufferedDevice::LookIfDue() {
@@ -21,14 +23,30 @@ void BufferedDevice::LookIfDue() {
   if (now - lastLook_ >= pacing_.lookNs) Look(now);
 }
 
+// One short beep for the keys lost since the last, be it now or as they came.
 void BufferedDevice::KeepBuffered() {
-  if (keys_.KeepBuffered()) ShortBeep();
+  const bool trimmed = keys_.KeepBuffered();
+  if (trimmed || keysLost_) ShortBeep();
+  keysLost_ = false;
+}
+
+void BufferedDevice::TakePointerEvents() {
+  while (!keys_.Empty() && keys_.Front().pointer != Pointer::kNone) {
+    const KeyEvent event = keys_.Pop();
+    if (pointer_ != nullptr) keys_.PushFront(pointer_->KeysFor(event));
+  }
 }
 
 KeyEvent BufferedDevice::ReadKey() {
   pollsUntilClock_ = 0;
-  while (keys_.Empty()) {
+  for (TakePointerEvents(); keys_.Empty(); TakePointerEvents()) {
     Show();
+    // The program waits for keys as long as the device does, however it leaves the wait.
+    struct Waiting {
+      KeyQueue& keys;
+      explicit Waiting(KeyQueue& k) : keys(k) { keys.SetWaiting(true); }
+      ~Waiting() { keys.SetWaiting(false); }
+    } waiting(keys_);
     TakeInput(true);
     lastLook_ = NowNs();
   }
@@ -38,10 +56,14 @@ KeyEvent BufferedDevice::ReadKey() {
 // Called once per step of a run: most calls are answered without a look at the input, and most of
 // those without even a clock read.
 bool BufferedDevice::KeyWaiting() {
-  if (!keys_.Empty()) return true;
+  if (!keys_.Empty()) {
+    TakePointerEvents();  // a click stops no run
+    if (!keys_.Empty()) return true;
+  }
   if (--pollsUntilClock_ > 0) return false;
   pollsUntilClock_ = pacing_.pollsPerClockRead;
   LookIfDue();
+  TakePointerEvents();
   return !keys_.Empty();
 }
 
@@ -57,8 +79,8 @@ void BufferedDevice::Delay(int ms) {
   Show();
   PassTime(ms);
   lastLook_ = NowNs();
-  // What was typed meanwhile joins the buffer now, within its 15 keys, as the PC's keyboard takes
-  // keys while a program is busy; so a paste that comes in pieces cannot queue behind the buffer.
+  // What was typed meanwhile joined the buffer within its 15 keys, as the PC's keyboard takes keys
+  // while a program is busy; so a paste that comes in pieces cannot queue behind the buffer.
   KeepBuffered();
 }
 

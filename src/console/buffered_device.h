@@ -3,10 +3,11 @@
 // every wait. A device brings only its own primitives (hand over what was typed, paint, let time
 // pass, the keyboard's short beep, a clock) and how often it can afford to look and to paint.
 //
-// The keyboard buffer (console/key_queue.h): a burst is taken whole while the program reads; when
-// the program is about to be busy (a delay, so also a beep) at most 15 keys wait for it and the
-// rest are lost with one short beep; keys typed while it is busy join them only as far as the 15
-// go, with another short beep when any are lost.
+// The keyboard buffer (console/key_queue.h): a burst is taken whole while the program waits for a
+// key; when the program is about to be busy (a delay, so also a beep) at most 15 keys wait for it
+// and the rest are lost with one short beep; keys typed while it is busy (pausing, or computing
+// and only polling, as a run at full speed does) join them only as far as the 15 go, with another
+// short beep each time the device looks and finds any lost.
 //
 // The page: shown before a blocking key read and before a delay (so before a beep, a tone over a
 // delay); while the program computes and only polls, when a poll looks at the input and a frame's
@@ -25,6 +26,7 @@ class BufferedDevice : public Device {
  public:
   KeyEvent ReadKey() override;
   bool KeyWaiting() override;
+  void SetPointerReader(const PointerReader* reader) override { pointer_ = reader; }
   void Delay(int ms) override;
   void Present() override;
 
@@ -39,7 +41,9 @@ class BufferedDevice : public Device {
   explicit BufferedDevice(Pacing pacing) : pacing_(pacing) {}
 
   // A key as it is typed: the device's input hands every key over here, in order.
-  void Typed(const KeyEvent& k) { keys_.Push(k); }
+  void Typed(const KeyEvent& k) {
+    if (!keys_.Push(k)) keysLost_ = true;
+  }
   // Keys typed and not read yet.
   std::size_t KeysBuffered() const { return keys_.Size(); }
 
@@ -63,12 +67,16 @@ class BufferedDevice : public Device {
   void Show();
   void Look(int64_t now);
   void KeepBuffered();
+  // The mouse's events at the front of the buffer become the keys they stand for, or go.
+  void TakePointerEvents();
 
   const Pacing pacing_;
   KeyQueue keys_;
+  const PointerReader* pointer_ = nullptr;
   int pollsUntilClock_ = 0;  // the next poll reads the clock when this runs out
   int64_t lastLook_ = 0;
   int64_t lastPaint_ = 0;
+  bool keysLost_ = false;  // since the last short beep
 };
 
 }  // namespace orv

@@ -90,20 +90,27 @@ void Console::WriteLine() {
   LineFeed();
 }
 
-KeyEvent Console::ReadKeyEvent() {
+KeyEvent Console::ReadDeviceKey(const PointerReader* pointer) {
+  device_.SetPointerReader(pointer);
+  const KeyEvent k = device_.ReadKey();
+  device_.SetPointerReader(nullptr);
+  return k;
+}
+
+KeyEvent Console::ReadKeyEvent(const PointerReader* pointer) {
   if (pendingScan_) {
     pendingScan_ = false;
     return Extended(pendingScanCode_);
   }
-  return device_.ReadKey();
+  return ReadDeviceKey(pointer);
 }
 
-uint8_t Console::ReadKey() {
+uint8_t Console::ReadKey(const PointerReader* pointer) {
   if (pendingScan_) {
     pendingScan_ = false;
     return pendingScanCode_;
   }
-  const KeyEvent k = device_.ReadKey();
+  const KeyEvent k = ReadDeviceKey(pointer);
   if (k.ch == 0) {
     pendingScan_ = true;
     pendingScanCode_ = k.scan;

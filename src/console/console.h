@@ -71,13 +71,18 @@ class Console {
   // The keyboard as the console reads it: an extended key comes as two reads, 0 and then its scan
   // code, and a key counts as waiting between the two.
   bool KeyPressed() { return pendingScan_ || device_.KeyWaiting(); }
-  uint8_t ReadKey();
+  // The next ReadKey gives the second half of an extended key, its scan code.
+  bool ScanPending() const { return pendingScan_; }
+  // `pointer` says what a click or a wheel notch means to this read (console/pointer.h); without
+  // one they are dropped.
+  uint8_t ReadKey(const PointerReader* pointer = nullptr);
   // The next key whole, for readers that take extended keys in one piece.
-  KeyEvent ReadKeyEvent();
+  KeyEvent ReadKeyEvent(const PointerReader* pointer = nullptr);
 
   void Sound(int hz) { device_.Sound(hz); }
   void NoSound() { device_.NoSound(); }
   void Delay(int ms) { device_.Delay(ms); }
+  bool Suspend() { return device_.Suspend(); }
 
   struct Window {
     int x1, y1, x2, y2;
@@ -85,6 +90,7 @@ class Console {
   Window window() const { return {winX1_, winY1_, winX2_, winY2_}; }
 
  private:
+  KeyEvent ReadDeviceKey(const PointerReader* pointer);
   // A control byte, or a glyph in the window's last column.
   void WriteAndWrap(uint8_t ch);
   void LineFeed();

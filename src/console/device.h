@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/pc_keys.h"
+#include "console/pointer.h"
 
 namespace orv {
 
@@ -43,6 +44,10 @@ class Device {
   // True when a key is waiting; never waits and takes nothing. Called once per step of a run, so
   // it must be cheap on most calls.
   virtual bool KeyWaiting() = 0;
+  // What a click or a wheel notch means to the reader that reads next (null: nothing). The mouse's
+  // events that reach the front of the input meanwhile become its keys, or are dropped. A device
+  // without a mouse needs nothing of it.
+  virtual void SetPointerReader(const PointerReader* /*reader*/) {}
   // How many steps a run at full speed may take between two calls of KeyWaiting. The default, 1,
   // polls before every step, as a script that counts its polls expects. A device that looks at its
   // input and shows the screen only every so often anyway may return more: the run then takes
@@ -64,6 +69,11 @@ class Device {
 
   // Ends the process with `code` after giving the terminal back.
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // Ctrl-Z where no reader takes the key: the terminal is given back and the program stops until
+  // the shell's fg, as other full-screen programs do. False where nothing can stop the program
+  // (the key then counts as any other the reader does not take).
+  virtual bool Suspend() { return false; }
 };
 
 }  // namespace orv

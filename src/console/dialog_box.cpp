@@ -31,7 +31,7 @@ void MessageBox(Console& con, ScreenImage& dialogSave, std::string_view text) {
   // Just inside the left side, on the box's one row.
   WriteAt(con, kMessageBox.left + 1, kMessageBox.top + 1, line);
   bool extendedKey = false;
-  ReadKeyIn(con, KeySet{key::kEnter}, extendedKey, false);
+  ReadKeyIn(con, KeySet{key::kEnter}, extendedKey, false, &ClickIsEnter());
   RestoreScreen(con.Page(), dialogSave);
 }
 

@@ -27,6 +27,7 @@ enum class FieldAction : uint8_t {
   kDeleteToEnd,  // asks for a second key, and deletes on Y
   kWordLeft,
   kWordRight,
+  kSuspend,  // Ctrl-Z, which the field has no use for: the program stops until fg
 };
 
 using enum FieldAction;
@@ -45,6 +46,7 @@ constexpr KeyBinding<FieldAction> kFieldKeys[] = {
     {Plain(key::Ctrl('Q')), kDeleteToEnd},
     {Extended(scan::kCtrlLeft), kWordLeft},
     {Extended(scan::kCtrlRight), kWordRight},
+    {Plain(key::Ctrl('Z')), kSuspend},
 };
 static_assert(EachKeyOnce(kFieldKeys));
 
@@ -110,6 +112,8 @@ void WriteSpaces(Console& con, int n) {
 
 }  // namespace
 
+bool FieldTypes(uint8_t ch) { return ActionOfKey(Plain(ch)) == kType; }
+
 void EditField(Console& con, std::string& text, int16_t maxLen, bool& escaped) {
   const int x0 = con.WhereX();
   const int y0 = con.WhereY();
@@ -151,6 +155,7 @@ void EditField(Console& con, std::string& text, int16_t maxLen, bool& escaped) {
         break;
       }
       case kToggleInsert: insert = !insert; break;
+      case kSuspend: con.Suspend(); break;
       case kAccept: text = work; return;
       case kEscape: escaped = true; return;
       case kLeft:

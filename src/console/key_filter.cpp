@@ -1,5 +1,7 @@
 #include "console/key_filter.h"
 
+#include "console/pc_keys.h"
+
 namespace orv {
 
 void Beep(Console& con) {
@@ -8,16 +10,19 @@ void Beep(Console& con) {
   con.NoSound();
 }
 
-uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo) {
+uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo,
+                  const PointerReader* pointer) {
   for (;;) {
     extendedKey = false;
-    uint8_t c = con.ReadKey();
+    uint8_t c = con.ReadKey(pointer);
     if (c == 0 && con.KeyPressed()) {
       c = con.ReadKey();
       extendedKey = true;
     }
     if (!accept.Has(c)) {
-      Beep(con);
+      // Ctrl-Z means something only to a reader that takes it; elsewhere it suspends, where the
+      // device can.
+      if (extendedKey || c != key::Ctrl('Z') || !con.Suspend()) Beep(con);
       continue;
     }
     if (echo && !extendedKey && c >= 32) con.Write(c);

@@ -11,8 +11,10 @@ namespace orv {
 
 // Waits for a key of `accept` and returns its code: the character code of a plain key, or the scan
 // code of an extended key, in which case `extendedKey` is set. Both kinds are tested against the
-// same set. With `echo`, an accepted printable plain key is written at the cursor.
-uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo);
+// same set. With `echo`, an accepted printable plain key is written at the cursor. `pointer` says
+// what a click means here (console/pointer.h); a click that means nothing is dropped silently.
+uint8_t ReadKeyIn(Console& con, KeySet accept, bool& extendedKey, bool echo,
+                  const PointerReader* pointer = nullptr);
 
 // Waits for any key: its character code, or for an extended key its scan code x 256.
 uint16_t ReadRawKey(Console& con);

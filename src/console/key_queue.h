@@ -5,13 +5,15 @@
 // within those 15 instead of behind the whole flood.
 //
 // A terminal or a page hands over keys in bursts (a paste comes all at once), faster than any
-// keyboard could type them. A program that is reading takes them as they come, so a burst is kept
-// whole until the program stops reading: then, as on the PC, the 15 oldest keys wait and the rest
-// are lost, and the keys that come while it is busy join them only as far as the 15 go.
+// keyboard could type them. A program that waits for a key takes them as they come, so a burst that
+// comes while it waits is kept whole. Any other time (the program computes and only polls, or
+// pauses, or beeps) the buffer holds 15 keys and a key beyond them is lost, as on the PC; when the
+// program stops reading, the 15 oldest of a burst it was taking wait and the rest are lost too.
 #pragma once
 
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 #include "console/pc_keys.h"
 
@@ -21,7 +23,20 @@ class KeyQueue {
  public:
   static constexpr std::size_t kBufferKeys = 15;
 
-  void Push(const KeyEvent& key) { keys_.push_back(key); }
+  // A key typed: kept, unless the program is not waiting for keys and the buffer's 15 are taken,
+  // when it is lost; false then.
+  bool Push(const KeyEvent& key) {
+    if (!waiting_ && keys_.size() >= kBufferKeys) return false;
+    keys_.push_back(key);
+    return true;
+  }
+  // Whether the program is waiting for a key now, so takes a burst whole.
+  void SetWaiting(bool waiting) { waiting_ = waiting; }
+  // Keys that stand for an event taken from the front, in its place and in order.
+  void PushFront(const std::vector<KeyEvent>& keys) {
+    keys_.insert(keys_.begin(), keys.begin(), keys.end());
+  }
+  const KeyEvent& Front() const { return keys_.front(); }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
   // Takes the oldest key out. Only when there is one.
@@ -42,6 +57,7 @@ class KeyQueue {
 
  private:
   std::deque<KeyEvent> keys_;
+  bool waiting_ = false;
 };
 
 }  // namespace orv

@@ -48,6 +48,15 @@ constexpr std::optional<Action> ActionOf(const KeyBinding<Action> (&table)[N], K
   return std::nullopt;
 }
 
+// The first key the table lists for `action`, for a click that stands for it; KeyEvent{} (no key)
+// when none does.
+template <class Action, std::size_t N>
+constexpr KeyEvent KeyOf(const KeyBinding<Action> (&table)[N], Action action) {
+  for (const KeyBinding<Action>& b : table)
+    if (b.action == action) return b.key;
+  return {};
+}
+
 // No key is listed twice: a second binding of a key could never be reached.
 template <class Action, std::size_t N>
 constexpr bool EachKeyOnce(const KeyBinding<Action> (&table)[N]) {

@@ -31,6 +31,23 @@ int16_t HotkeyItem(const Menu& menu, uint8_t code) {
   return 0;
 }
 
+// The item whose label covers cell (x, y); 0 for none.
+int16_t ItemAt(const Menu& menu, int x, int y) {
+  for (int16_t i = 1; i <= Count(menu); ++i) {
+    const MenuItem& it = menu.items[i - 1];
+    if (y == it.row && x >= it.column && x < it.column + static_cast<int>(it.label.size()))
+      return i;
+  }
+  return 0;
+}
+
+// A click on an item is its hotkey; anywhere else it is nothing.
+std::vector<KeyEvent> ClickKeys(const Menu& menu, const KeyEvent& event) {
+  const int16_t item = event.pointer == Pointer::kClick ? ItemAt(menu, event.x, event.y) : 0;
+  if (item == 0) return {};
+  return {Plain(menu.items[item - 1].hotkey)};
+}
+
 void Walk(const Menu& menu, uint8_t scanCode, int16_t& selected) {
   const ArrowKeys arrows = ArrowsOf(menu.style.axis);
   if (scanCode == arrows.next)
@@ -102,10 +119,11 @@ void DrawMenuBox(Console& con, const Menu& menu, const Box& box) {
 MenuKey RunMenu(Console& con, const Menu& menu, int16_t& selected, MenuActions& actions,
                 bool& extendedKey) {
   const KeySet keys = MenuKeys(menu);
+  const PointerKeys clicks([&menu](const KeyEvent& e) { return ClickKeys(menu, e); });
   for (;;) {
     HighlightColors(con);
     actions.Draw(con, menu, selected);
-    const uint8_t code = ReadKeyIn(con, keys, extendedKey, false);
+    const uint8_t code = ReadKeyIn(con, keys, extendedKey, false, &clicks);
     // The action may read keys of its own, which change the flag.
     const MenuKey key = {code, extendedKey};
     NormalColors(con);

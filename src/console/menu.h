@@ -4,7 +4,8 @@
 //
 // Every menu works alike: the selected item is highlighted while a key is awaited and drawn back
 // in normal colours as soon as the key arrives; the two arrow keys of its axis move the selection
-// with wrap-around; a hotkey, typed in either case, runs its item; Enter runs the selected one.
+// with wrap-around; a hotkey, typed in either case, runs its item; Enter runs the selected one. A
+// click on an item's label is its hotkey.
 #pragma once
 
 #include <cstdint>

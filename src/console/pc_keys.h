@@ -9,16 +9,33 @@
 
 namespace orv {
 
+// What the mouse did, for an event of the input that is not a key.
+enum class Pointer : uint8_t {
+  kNone,  // a key
+  kClick,
+  kWheelUp,
+  kWheelDown,
+};
+
 // One key as the keyboard hands it over: a plain key has ch != 0; an extended key has ch == 0 and
 // its scan code in `scan`. KeyEvent{0, 0} is a key with no PC code at all, which no reader accepts.
+// The mouse's clicks and wheel notches come in the same stream, in order with the keys: `pointer`
+// says which, and (x, y) is the cell under the pointer, from 1. The reader that takes one turns it
+// into the keys the user would have pressed (console/pointer.h); no reader sees it as a key.
 struct KeyEvent {
   uint8_t ch = 0;
   uint8_t scan = 0;
+  Pointer pointer = Pointer::kNone;
+  uint8_t x = 0;
+  uint8_t y = 0;
   constexpr bool operator==(const KeyEvent&) const = default;
 };
 
 constexpr KeyEvent Plain(uint8_t ch) { return {ch, 0}; }
 constexpr KeyEvent Extended(uint8_t scanCode) { return {0, scanCode}; }
+constexpr KeyEvent PointerAt(Pointer what, int x, int y) {
+  return {0, 0, what, static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+}
 
 namespace key {
 

@@ -46,6 +46,7 @@ class ScriptedDevice : public BufferedDevice {
   // Keys of the script not read yet, typed or still to come.
   std::size_t KeysLeft() const { return keys_.size() + KeysBuffered(); }
   int beeps() const { return beeps_; }
+  int suspends() const { return suspends_; }
   // The keyboard's own short beeps, for keys lost to a full buffer.
   int shortBeeps() const { return shortBeeps_; }
   long clockMs() const { return clockMs_; }
@@ -63,6 +64,10 @@ class ScriptedDevice : public BufferedDevice {
   void NoSound() override { soundOn_ = false; }
   int VideoMode() override { return videoMode_; }
   [[noreturn]] void Exit(int code) override { throw ProcessExit{code}; }
+  bool Suspend() override {
+    ++suspends_;
+    return true;
+  }
 
  protected:
   void TakeInput(bool wait) override;
@@ -83,6 +88,7 @@ class ScriptedDevice : public BufferedDevice {
   const Screen* screen_ = nullptr;
   Screen shown_;
   int beeps_ = 0;
+  int suspends_ = 0;
   int shortBeeps_ = 0;
   long clockMs_ = 0;
   long presents_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
@@ -55,6 +56,40 @@ static_assert(EachKeyOnce(kEditorKeys));
 constexpr KeySet kEditorAccepts = AcceptSetOf(kEditorKeys);
 
 using listing_layout::SlotPlace;
+
+// A wheel notch moves the cursor this many lines, as the arrows do.
+constexpr int kWheelLines = 3;
+
+// The instruction whose slot (its marker's column to its last) covers cell (x, y) on the page, or
+// 0 for none.
+int NumberAt(const MachineState& m, int x, int y) {
+  using namespace listing_layout;
+  const int slotColumn = (x - (kFirstEntryColumn - 1)) / kColumnPitch;
+  const int slotRow = y - kFirstRow;
+  if (x < kFirstEntryColumn - 1 || slotRow < 0 || slotRow >= kSlotsPerColumn ||
+      slotColumn >= kListingSlots / kSlotsPerColumn)
+    return 0;
+  return m.listTop + slotColumn * kSlotsPerColumn + slotRow;
+}
+
+// The arrows a click or a wheel notch stands for: to the clicked instruction of the page (none
+// below the program's last, where an arrow would start a new one), or a few lines on.
+std::vector<KeyEvent> PointerKeysOf(const MachineState& m, int16_t lastShown, const KeyEvent& e) {
+  int to = m.cursor;
+  switch (e.pointer) {
+    case Pointer::kNone: return {};
+    case Pointer::kClick: {
+      const int number = NumberAt(m, e.x, e.y);
+      if (number == 0 || number > lastShown) return {};
+      to = number;
+      break;
+    }
+    case Pointer::kWheelUp: to = m.cursor - kWheelLines; break;
+    case Pointer::kWheelDown: to = std::min<int>(m.cursor + kWheelLines, m.count); break;
+  }
+  if (to < m.cursor) return Repeated(KeyOf(kEditorKeys, kUp), m.cursor - to);
+  return Repeated(KeyOf(kEditorKeys, kDown), to - m.cursor);
+}
 
 // Where instruction `number` of the current page starts.
 SlotPlace SlotOf(const MachineState& m, int number) {
@@ -232,7 +267,9 @@ void EditProgram(MachineState& m) {
     const int16_t lastShown =
         std::min<int16_t>(m.count, static_cast<int16_t>(m.listTop + kListingSlots - 1));
     MarkEntry(m, m.cursor, Mark::kDraw, kEditorMarker);
-    const uint8_t k = ReadKeyIn(m.con, m.alphabet | kEditorAccepts, m.extendedKey, false);
+    const PointerKeys clicks(
+        [&m, lastShown](const KeyEvent& e) { return PointerKeysOf(m, lastShown, e); });
+    const uint8_t k = ReadKeyIn(m.con, m.alphabet | kEditorAccepts, m.extendedKey, false, &clicks);
     MarkEntry(m, m.cursor, Mark::kErase, kEditorMarker);
     Perform(m, ActionOf(kEditorKeys, KeyRead(k, m.extendedKey)).value_or(kNothing), lastShown,
             leaveEditor);

@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "files/file_menu.h"
 #include "files/store/dos_mask.h"
+#include "files/store/program_file.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int16_t kPromptRow = 14;
 constexpr int16_t kFileNameColumn = 17;
-constexpr int16_t kFileNameLength = 20;
 constexpr int16_t kPathColumn = 12;
 constexpr int16_t kMaskColumn = 18;
 constexpr int16_t kPathLength = 30;  // the mask too
@@ -54,7 +54,7 @@ void ClearDirectoryBox(MachineState& m) {
 void AskFileName(MachineState& m, bool& cancelled) {
   SaveScreen(m.screenPtr, m.dialogSave);
   PromptBox(m.con, "File Name :", false);
-  EditInPrompt(m, kFileNameColumn, m.fileName, kFileNameLength, cancelled);
+  EditInPrompt(m, kFileNameColumn, m.fileName, kFileNameChars, cancelled);
   RestoreScreen(m.screenPtr, m.dialogSave);
 }
 
@@ -95,10 +95,13 @@ void ListDirectory(MachineState& m, FileSystem& fs, std::string mask) {
     row = 0;
     if (++column < kColumnsPerPage) continue;
     column = 0;
-    if (ReadKeyIn(m.con, kPageKeys, m.extendedKey, false) == key::kEsc) return;
+    // A click is Enter: the next page of names.
+    if (ReadKeyIn(m.con, kPageKeys, m.extendedKey, false, &ClickIsEnter()) == key::kEsc) return;
     ClearDirectoryBox(m);
   }
-  if (row != 0 || column != 0) (void)ReadKeyIn(m.con, kPageKeys, m.extendedKey, false);
+  if (row != 0 || column != 0) {
+    (void)ReadKeyIn(m.con, kPageKeys, m.extendedKey, false, &ClickIsEnter());
+  }
 }
 
 }  // namespace orv

@@ -1,15 +1,20 @@
 #include "files/save_load.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/box.h"
 #include "console/dialog_box.h"
 #include "console/key_filter.h"
 #include "console/menu.h"
 #include "console/screen.h"
+#include "editor/listing.h"
 #include "files/file_menu.h"
 #include "files/file_prompts.h"
+#include "machine/tape_view.h"
+#include "text/cp437.h"
 
 namespace orv {
 
@@ -25,8 +30,19 @@ constexpr Box kQuestionBox = {20, 5, 34};
 constexpr std::array<std::string_view, 1> kQuestionRows = {"Salvar archivo           ? (s/n)"};
 constexpr int16_t kQuestionRow = kQuestionBox.top + 1;
 constexpr int16_t kQuestionWordColumn = 38;
-constexpr int16_t kQuestionAnswerColumn = 51;  // under the n of "(s/n)"
+constexpr int16_t kQuestionAnswerColumn = 51;   // under the n of "(s/n)"
+constexpr int16_t kQuestionChoicesColumn = 48;  // its "("
+static_assert(kQuestionBox.left + 1 + kQuestionRows[0].find("(s/n)") == kQuestionChoicesColumn &&
+              kQuestionChoicesColumn + 3 == kQuestionAnswerColumn);
 constexpr KeySet kQuestionKeys = KeySet{key::kEsc} | KeySet::Of("NSns");
+
+// A click on the s or the n of a question's "(s/n)" at (column, row) is that answer.
+std::vector<KeyEvent> AnswerUnder(const KeyEvent& e, int column, int row) {
+  if (e.pointer != Pointer::kClick || e.y != row) return {};
+  if (e.x == column + 1) return {Plain('s')};
+  if (e.x == column + 3) return {Plain('n')};
+  return {};
+}
 
 // Whether the user lets an existing file be replaced. The box stays up until the menu bar puts
 // its screen back.
@@ -34,7 +50,9 @@ bool MayOverwrite(MachineState& m) {
   PromptBox(m.con, std::string("Reescribir: ") + m.fileName, false);
   WriteAt(m.con, kOverwriteAnswerColumn, kOverwriteRow, "(s/n)? ");
   CursorOn(m.con);
-  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true);
+  const PointerKeys clicks(
+      [](const KeyEvent& e) { return AnswerUnder(e, kOverwriteAnswerColumn, kOverwriteRow); });
+  const uint8_t answer = ReadKeyIn(m.con, kOverwriteKeys, m.extendedKey, true, &clicks);
   CursorOff(m.con);
   return answer == 's';
 }
@@ -89,13 +107,77 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
   m.con.GoTo(kQuestionAnswerColumn, kQuestionRow);
   CursorOn(m.con);
   // The extended-key flag is not looked at: Del, whose code is that of S, answers S.
-  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false);
+  const PointerKeys clicks(
+      [](const KeyEvent& e) { return AnswerUnder(e, kQuestionChoicesColumn, kQuestionRow); });
+  const uint8_t answer = ReadKeyIn(m.con, kQuestionKeys, m.extendedKey, false, &clicks);
   CursorOff(m.con);
   escaped = answer == key::kEsc;
   RestoreScreen(m.screenPtr, m.dialogSave);
   if (answer != 'S' && answer != 's') return;
   m.fileMenuSel = ItemNumber(FileItem::kSave);
   SaveProgram(m, fs, false, closeMenu);
+}
+
+namespace {
+
+// The tape of `handed` onto the machine's, if it is one the tape editor could have made.
+void TakeHandedTape(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
+  if (handed.tapePath.empty() || handed.head < 1 || handed.head > TapeCapacity) return;
+  FileHandle file = kNoFile;
+  if (!fs.OpenRead(handed.tapePath, file).ok()) return;
+  Tape tape = m.tape;
+  bool whole = true;
+  for (int i = 1; i <= TapeCapacity && whole; i += static_cast<int>(kRecordBytes)) {
+    Record cells{};
+    whole = fs.ReadRecord(file, cells).ok();
+    for (std::size_t k = 0; k < kRecordBytes && whole; ++k) {
+      whole = cells[k] == ' ' || m.alphabet.Has(cells[k]);
+      tape[i + static_cast<int>(k)] = cells[k];
+    }
+  }
+  bool atEnd = false;
+  whole = whole && fs.AtEnd(file, atEnd).ok() && atEnd;
+  (void)fs.Close(file);
+  if (!whole) return;
+  m.tape = tape;
+  m.head = static_cast<int16_t>(handed.head);
+  // The view of a start where it shows the head, as the tape editor leaves it; else the view
+  // with the head in its middle.
+  const bool inStartView =
+      handed.head >= kStartTapeLeft && handed.head < kStartTapeLeft + kTapeViewCells;
+  m.tapeLeft = static_cast<int16_t>(inStartView ? kStartTapeLeft
+                                                : std::clamp(handed.head - kTapeViewCells / 2, 1,
+                                                             TapeCapacity - kTapeViewCells + 1));
+  m.headColumn = HeadColumnOf(m.head, m.tapeLeft);
+  DrawTapeFrame(m);
+  RedrawTape(m);
+  UpdateTapeView(m);
+}
+
+}  // namespace
+
+void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
+  ProgramTable workCopy{};
+  int16_t newCount = 0;
+  const CharSet alphabet = m.alphabet;
+  const LoadOutcome outcome =
+      handed.unreadable
+          ? LoadOutcome::kIllegalFormat
+          : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy, m.alphabet, newCount);
+  if (outcome != LoadOutcome::kLoaded) {
+    m.alphabet = alphabet;
+    ShowLoadFailure(m, outcome);
+    return;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  m.listTop = 1;
+  m.fileName = handed.name;
+  m.saved = newCount == 0;
+  DrawListing(m);
+  TakeHandedTape(m, fs, handed);
 }
 
 void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu) {
@@ -130,6 +212,51 @@ void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu
   m.checked = false;
   m.cursor = 1;
   if (mode == LoadMode::kLoad) m.saved = true;
+}
+
+void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argument,
+                         bool fromSource, std::optional<LoadOutcome> refused) {
+  const std::size_t slash = argument.rfind('/');
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view{} : argument.substr(0, slash + 1);
+  std::string_view name = argument.substr(folder.size());
+  const std::string_view extension = fromSource ? ".txt" : ".tur";
+  if (name.size() > extension.size() && name.ends_with(extension)) {
+    name.remove_suffix(extension.size());
+  }
+  const std::string pathName = Utf8ToCp437(folder);
+  const std::string fileName = Utf8ToCp437(name);
+  // A name the code page cannot spell would open another file than the one asked for; the path
+  // and the name then stay as they were.
+  const bool spelled = Cp437ToUtf8(pathName) == folder && Cp437ToUtf8(fileName) == name;
+  if (spelled) {
+    m.pathName = pathName;
+    m.fileName = fileName;
+  }
+
+  // A failed load starts as the program does without one, its alphabet too.
+  const CharSet alphabet = m.alphabet;
+  ProgramTable workCopy = m.program;
+  int16_t newCount = 0;
+  LoadOutcome outcome = LoadOutcome::kNoSuchFile;
+  if (refused) {
+    outcome = *refused;
+  } else if (spelled) {
+    outcome = ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), LoadMode::kLoad, 0,
+                              workCopy, m.alphabet, newCount);
+  }
+  if (outcome != LoadOutcome::kLoaded) {
+    m.alphabet = alphabet;
+    ShowLoadFailure(m, outcome);
+    return;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  // A source assembled in memory has no program file yet: leaving asks to save it as one.
+  m.saved = !fromSource;
+  DrawListing(m);
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 // first that the commands which discard work put.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "files/store/file_system.h"
@@ -24,5 +25,30 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
 // file's instructions behind the program's. A file that is missing, too big or damaged leaves the
 // program as it was. Sets `closeMenu` whenever the file could be opened.
 void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu);
+
+// A program handed over from outside at start-up (the web page's link): the file at `path` loaded
+// as Cargar loads one, and kept as unsaved changes under `name`, as if typed, so a save asks for
+// the name and never replaces a file unasked. A file the loader refuses gives the loader's own
+// message and leaves the program empty; `unreadable` says that what came was no file at all,
+// which the loader calls "formato ilegal". With `tapePath`, the tape as it was handed over too
+// (1000 cells, each blank or a symbol of the program), the head on cell `head`; a tape that is not
+// that is left blank.
+struct HandedProgram {
+  std::string path;
+  std::string name;  // as the File Name prompt holds it (code page 437)
+  bool unreadable = false;
+  std::string tapePath;
+  int head = 0;
+};
+void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& handed);
+
+// The program named on the command line (`argument`, as the platform spells it), loaded as
+// "Cargar" loads it: the folder it names becomes the path, its name without ".tur" (or ".txt", for
+// a text source) the file name, and `fs` gives the records of path + name + ".tur". `refused`: a
+// load that has failed already (a text source that does not assemble); its message shows instead.
+// A failed load shows the loader's message and leaves the program empty; a program that loaded is
+// drawn in the listing, as the file menu leaves it after "Cargar".
+void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argument,
+                         bool fromSource, std::optional<LoadOutcome> refused = std::nullopt);
 
 }  // namespace orv

@@ -96,7 +96,10 @@ static_assert(FitsInside(kFilePage, kInsideRows - 1, kInsideColumns - 1) &&
 
 constexpr KeySet kPageKeys{key::kEnter, key::kEsc};
 
-void WaitForPage(MachineState& m) { ReadKeyIn(m.con, kPageKeys, m.extendedKey, false); }
+// A click is Enter: the next page, or the screen back after the last.
+void WaitForPage(MachineState& m) {
+  ReadKeyIn(m.con, kPageKeys, m.extendedKey, false, &ClickIsEnter());
+}
 
 template <std::size_t N>
 void WritePage(MachineState& m, const std::array<std::string_view, N>& lines) {

@@ -18,7 +18,10 @@ namespace {
 constexpr KeySet kPageKeys{key::kEnter};
 constexpr KeySet kCloseKeys{key::kEnter, key::kEsc};
 
-void WaitFor(MachineState& m, KeySet keys) { ReadKeyIn(m.con, keys, m.extendedKey, false); }
+// A click is Enter, as on a message box.
+void WaitFor(MachineState& m, KeySet keys) {
+  ReadKeyIn(m.con, keys, m.extendedKey, false, &ClickIsEnter());
+}
 
 // The alphabet window: one row of up to ten symbols, every other column from column 45.
 constexpr Box kAlphabetBox = {34, 12, 32};

@@ -3,37 +3,159 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal/terminal_device.h"
 #include "console/terminal/terminal_guard.h"
+#include "files/save_load.h"
+#include "files/store/memory_file.h"
+#include "files/store/posix_file_system.h"
+#include "files/store/program_file.h"
 #include "files/store/rescue_file.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "tools/tur/program_source.h"
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: orvelta [--help | --version]\n";
+constexpr std::string_view kUsage = "usage: orvelta [--help | --version | [--mouse] [--] [FILE]]\n";
 
 constexpr std::string_view kHelp =
     "A full-screen Turing-machine simulator for the terminal (80x25 or larger).\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "  FILE           start with this program loaded, as \"Cargar\" loads it: FILE.tur,\n"
+    "                 or a text source (FILE.txt), which is assembled first\n"
+    "  --mouse        read the mouse: a click chooses what it is on (the terminal\n"
+    "                 then stops selecting text with the mouse; Shift+drag selects\n"
+    "                 in most terminals)\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "  --             the next argument is the FILE, even if it starts with -\n"
     "\n"
-    "The menu bar answers to its capital letters: Archivo, Editar, Correr, Modificar cinta,\n"
-    "Opciones, aYuda. Left and Right walk it, Enter opens the selected item, Esc leaves any\n"
-    "menu or prompt; the file menu's \"Fin\" ends the program.\n";
+    "The menu bar answers to its capital letters: Archivo, Editar, Correr,\n"
+    "Modificar cinta, Opciones, aYuda. Left and Right walk it, Enter opens the\n"
+    "selected item, Esc leaves any menu or prompt; the file menu's \"Fin\" ends the\n"
+    "program. Ctrl-L draws the screen again; Ctrl-Z suspends the program, and fg\n"
+    "brings it back.\n";
 
 void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
+// Standard output written and flushed, or the cause on standard error and a failing status: a help
+// sent where it cannot go (a full disk, a closed pipe) must not look as if it arrived.
+int PrintedToStdout(std::string_view text) {
+  Print(stdout, text);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::string cause = std::strerror(errno);
+  if (!cause.empty())
+    cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+  std::fprintf(stderr, "orvelta: cannot write to standard output: %s\n", cause.c_str());
+  return 1;
+}
+
+// The command line: the options, and at most one program to start with.
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool mouse = false;
+  std::optional<std::string> file;
+};
+
+// Reads the arguments, or says on standard error what is wrong with them and returns nothing.
+std::optional<Options> ReadOptions(int argc, char** argv) {
+  Options options;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      options.help = true;
+    } else if (!optionsEnded && arg == "--version") {
+      options.version = true;
+    } else if (!optionsEnded && arg == "--mouse") {
+      options.mouse = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "orvelta: unknown option '%s'\n", argv[i]);
+      return std::nullopt;
+    } else if (options.file) {
+      std::fprintf(stderr, "orvelta: one program at most, not also '%s'\n", argv[i]);
+      return std::nullopt;
+    } else {
+      options.file = std::string(arg);
+    }
+  }
+  return options;
+}
+
+// The program named on the command line, read before the terminal is taken over: a text source
+// is assembled into records then, and its errors go to standard error at once, where they stand
+// when the terminal is given back.
+struct GivenProgram {
+  std::string file;
+  bool fromSource = false;
+  std::optional<orv::LoadOutcome> refused;  // a source with errors loads as a damaged file does
+  std::vector<uint8_t> records;             // a source's, assembled
+};
+
+GivenProgram ReadGivenProgram(const std::string& file) {
+  GivenProgram given;
+  given.file = file;
+  // Read no further than a source can be long: anything longer is no source.
+  std::vector<char> bytes(orv::tur::kMaxInputBytes + 1);
+  {
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
+  }
+  if (bytes.size() > orv::tur::kMaxInputBytes) bytes.clear();
+  const std::string_view text(bytes.data(), bytes.size());
+  if (bytes.empty() || orv::tur::GuessForm(file, text).form != orv::tur::ProgramForm::kTextSource) {
+    return given;
+  }
+  given.fromSource = true;
+  orv::tur::LoadedProgram loaded;
+  const orv::tur::LoadProblem problem = orv::tur::LoadProgramBytes(file, text, loaded);
+  if (problem.failure != orv::tur::LoadFailure::kNone) {
+    for (const orv::tur::SourceNote& e : problem.errors) {
+      std::fprintf(stderr, "orvelta: %s\n", orv::tur::NoteLine(file, e, "error").c_str());
+    }
+    given.refused = orv::LoadOutcome::kIllegalFormat;
+    return given;
+  }
+  for (int i = 1; i <= loaded.count; ++i) {
+    const orv::Record r = orv::EncodeRecord(loaded.program[i]);
+    given.records.insert(given.records.end(), r.begin(), r.end());
+  }
+  return given;
+}
+
+// Loads it into the started machine as "Cargar" would: a program file from its folder, a source's
+// records from memory.
+void LoadGivenProgram(orv::MachineState& m, const GivenProgram& given) {
+  if (!given.fromSource || given.refused) {
+    orv::PosixFileSystem fs;
+    orv::LoadProgramArgument(m, fs, given.file, given.fromSource, given.refused);
+    return;
+  }
+  orv::MemoryFile source(given.records);
+  orv::LoadProgramArgument(m, source, given.file, true);
+}
+
 // The rescue of a program never saved, when the process is told to end (TERM, QUIT) or loses its
-// terminal (HUP): written while the terminal may still be gone or stuck, and reported once the
-// terminal is back. Signal handlers reach only statics, so these are the only ones.
+// terminal (HUP, or a read that finds it gone): written while the terminal may still be gone or
+// stuck, and reported once the terminal is back. The guard runs these hooks once, with every
+// signal blocked, whichever ending comes first. Signal handlers reach only statics, so these are
+// the only ones.
 const orv::MachineState* rescued = nullptr;
 orv::RescueName rescueName;
 enum class Rescue : sig_atomic_t { kNone, kWritten, kFailed };
@@ -49,12 +171,17 @@ void SayOnStderr(std::string_view text) {
 
 void RescueBeforeTheEnd(int sig) {
   if (sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return;
-  if (rescued == nullptr || rescued->saved || rescue != Rescue::kNone) return;
+  // An empty program has nothing to lose, and an empty file would only mislead.
+  if (rescued == nullptr || rescued->saved || rescued->count <= 0 || rescue != Rescue::kNone) {
+    return;
+  }
   const bool written = orv::WriteRescueFile(rescued->pathName, rescued->fileName, rescued->program,
                                             rescued->count, rescueName);
   rescue = written ? Rescue::kWritten : Rescue::kFailed;
 }
 
+// Says where the program went and exactly what to type to load it again, in a program started
+// in the same folder: the path at "Trayecto" when there is one, then the name at "Cargar".
 void ReportRescue(int /*sig*/) {
   const std::string_view name(rescueName.text.data(), rescueName.length);
   switch (rescue) {
@@ -62,36 +189,47 @@ void ReportRescue(int /*sig*/) {
     case Rescue::kWritten: SayOnStderr("orvelta: the unsaved program was written to "); break;
     case Rescue::kFailed:
       SayOnStderr("orvelta: the unsaved program could not be written to ");
-      break;
+      SayOnStderr(name);
+      SayOnStderr("\n");
+      return;
   }
+  const std::string_view typed(rescueName.typed.data(), rescueName.typedLength);
+  const std::string_view path = name.substr(0, rescueName.pathLength);
   SayOnStderr(name);
-  SayOnStderr("\n");
+  SayOnStderr("\norvelta: to load it, type \"");
+  if (!path.empty()) {
+    SayOnStderr(path);
+    SayOnStderr("\" at Trayecto's \"Tray.:\", then \"");
+  }
+  SayOnStderr(typed);
+  SayOnStderr("\" at Cargar's \"File Name :\"\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      Print(stdout, kUsage);
-      Print(stdout, kHelp);
-      return 0;
-    }
-    if (argc == 2 && arg == "--version") {
-      std::printf("orvelta %s\n", ORV_VERSION);
-      return 0;
-    }
+  const std::optional<Options> options = ReadOptions(argc, argv);
+  if (!options) {
     Print(stderr, kUsage);
     return 2;
   }
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG instead of ending the
+  // process: the save says so and keeps the old file, and the program in memory stays.
+  signal(SIGXFSZ, SIG_IGN);
+  if (options->help) return PrintedToStdout(std::string(kUsage) + std::string(kHelp));
+  if (options->version) return PrintedToStdout(std::string("orvelta ") + ORV_VERSION + "\n");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "orvelta: standard input and output must be a terminal\n");
     return 2;
   }
 
+  std::optional<GivenProgram> given;
+  if (options->file) given = ReadGivenProgram(*options->file);
+
   std::string error;
-  auto device = orv::TerminalDevice::Open(error);
+  orv::TerminalOptions terminal;
+  terminal.mouse = options->mouse;
+  auto device = orv::TerminalDevice::Open(terminal, error);
   if (!device) {
     std::fprintf(stderr, "orvelta: %s\n", error.c_str());
     return 2;
@@ -99,6 +237,7 @@ int main(int argc, char** argv) {
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(*device);
   orv::Startup(*m);
+  if (given) LoadGivenProgram(*m, *given);
   rescued = m.get();
   orv::terminal_guard::SetSignalHooks(RescueBeforeTheEnd, ReportRescue);
   for (;;) orv::MainMenu(*m);

@@ -2,22 +2,93 @@
 // device. The page starts it once its files are in place and the current folder is the one the
 // browser keeps; it ends only through the file menu's "Fin", after which the page offers a new
 // start.
+//
+// Opened from a link that carries a program, the page starts it with
+//   --open FILE NAME [TAPE HEAD]
+// FILE the program's records as the link held them (empty: the link could not be read at all),
+// NAME the name it goes by (UTF-8), TAPE the link's 1000 tape cells and HEAD the head's cell.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "console/web/web_device.h"
+#include "files/save_load.h"
+#include "files/store/posix_file_system.h"
+#include "files/store/program_file.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "text/cp437.h"
 
-int main() {
+namespace {
+
+const orv::MachineState* theMachine = nullptr;
+std::vector<uint8_t> linkBytes;  // what orv_web_link_records last made
+std::string linkName;
+
+}  // namespace
+
+// Whether the program in memory has changes no save holds: the page asks before it is closed or
+// reloaded then, as the terminal version writes a rescue file.
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_unsaved() {
+  return theMachine != nullptr && !theMachine->saved ? 1 : 0;
+}
+
+// For the page's link: the program in the editor as the records of its file, their length in
+// orv_web_link_length.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* orv_web_link_records() {
+  linkBytes.clear();
+  if (theMachine == nullptr) return linkBytes.data();
+  for (int i = 1; i <= theMachine->count; ++i) {
+    const orv::Record r = orv::EncodeRecord(theMachine->program[i]);
+    linkBytes.insert(linkBytes.end(), r.begin(), r.end());
+  }
+  return linkBytes.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_link_length() {
+  return static_cast<int>(linkBytes.size());
+}
+// The tape's 1000 cells, the head's cell, and the program's name (UTF-8, NUL-terminated).
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* orv_web_link_tape() {
+  return theMachine != nullptr ? &theMachine->tape[1] : nullptr;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_link_head() {
+  return theMachine != nullptr ? theMachine->head : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* orv_web_link_name() {
+  linkName = theMachine != nullptr ? orv::Cp437ToUtf8(theMachine->fileName) : std::string();
+  return linkName.c_str();
+}
+
+int main(int argc, char** argv) {
   // The files the program makes get the permission bits a Unix shell would give them; the
   // WebAssembly runtime starts with every bit masked, which would make new files unreadable.
   umask(022);
   static orv::WebDevice device;
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(device);
+  theMachine = m.get();
   orv::Startup(*m);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() >= 3 && args[0] == "--open") {
+    orv::HandedProgram handed;
+    handed.path = args[1];
+    handed.unreadable = args[1].empty();
+    handed.name = orv::Utf8ToCp437(args[2]);
+    if (args.size() >= 5) {
+      handed.tapePath = args[3];
+      handed.head = std::atoi(std::string(args[4]).c_str());
+    }
+    orv::PosixFileSystem fs;
+    orv::OpenHandedProgram(*m, fs, handed);
+  }
   for (;;) orv::MainMenu(*m);
 }

@@ -40,7 +40,12 @@ void ReportStop(MachineState& m) {
 // halves on two turns), or in trace mode a fresh Enter or Esc. 0 when there is none.
 uint8_t TurnKey(MachineState& m) {
   uint8_t key = 0;
-  if (m.con.KeyPressed()) key = m.con.ReadKey();
+  if (m.con.KeyPressed()) {
+    const bool scanHalf = m.con.ScanPending();
+    key = m.con.ReadKey();
+    // A run takes no Ctrl-Z: it suspends the program, which runs on after fg.
+    if (!scanHalf && key == key::Ctrl('Z')) m.con.Suspend();
+  }
   if (m.traceOn) key = ReadKeyIn(m.con, kTraceKeys, m.extendedKey, false);
   return key;
 }

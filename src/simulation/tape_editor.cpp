@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "console/box.h"
 #include "console/key_filter.h"
@@ -50,6 +51,26 @@ constexpr KeyBinding<TapeAction> kTapeKeys[] = {
 };
 static_assert(EachKeyOnce(kTapeKeys));
 constexpr KeySet kTapeAccepts = AcceptSetOf(kTapeKeys);
+
+// A wheel notch moves the head this many cells, as the arrows do.
+constexpr int kWheelCells = 3;
+
+// The arrows a click or a wheel notch stands for: to the cell clicked in the tape view (its
+// frame, its cells or the head's row), or a few cells on.
+std::vector<KeyEvent> PointerKeysOf(const MachineState& m, const KeyEvent& e) {
+  int by = 0;
+  switch (e.pointer) {
+    case Pointer::kNone: return {};
+    case Pointer::kClick:
+      if (e.y < kTapeRow - 1 || e.y > kHeadRow || e.x < 1 || e.x > 2 * kTapeViewCells) return {};
+      by = m.tapeLeft + (e.x - 1) / 2 - m.head;
+      break;
+    case Pointer::kWheelUp: by = -kWheelCells; break;
+    case Pointer::kWheelDown: by = kWheelCells; break;
+  }
+  if (by < 0) return Repeated(KeyOf(kTapeKeys, kLeft), -by);
+  return Repeated(KeyOf(kTapeKeys, kRight), by);
+}
 
 // Where the main menu's restore will put the character of cell (x, y).
 uint8_t& SavedChar(MachineState& m, int x, int y) { return m.menuSave[CellOffset(x, y)]; }
@@ -107,7 +128,8 @@ void ModifyTape(MachineState& m) {
   const KeySet accept = kTapeAccepts | m.alphabet;
   TapeAction action = kNothing;
   do {
-    const uint8_t key = ReadKeyIn(m.con, accept, m.extendedKey, false);
+    const PointerKeys clicks([&m](const KeyEvent& e) { return PointerKeysOf(m, e); });
+    const uint8_t key = ReadKeyIn(m.con, accept, m.extendedKey, false, &clicks);
     WriteAt(m.con, m.headColumn, kHeadRow, " ");
     action = ActionOf(kTapeKeys, KeyRead(key, m.extendedKey))
                  .value_or(m.extendedKey ? kNothing : kWrite);

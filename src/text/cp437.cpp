@@ -26,4 +26,10 @@ std::string Utf8ToCp437(std::string_view utf8, char missing) {
   return out;
 }
 
+char NearestAscii(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<char>(cp);
+  const std::optional<uint8_t> byte = Cp437FromUnicode(cp);
+  return byte ? kCp437Ascii[*byte] : '?';
+}
+
 }  // namespace orv

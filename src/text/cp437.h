@@ -47,6 +47,20 @@ inline constexpr std::array<char32_t, 256> kCp437Glyph = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,};
 
+// The nearest printable ASCII character to each byte's glyph, for a terminal or a locale that
+// cannot show the glyph: letters without their accents, lines as - | +, blocks as #, arrows as
+// < > ^ v, and ? where nothing comes near.
+inline constexpr std::string_view kCp437Ascii =
+    " @@++++*#o#????*><|!PS-|^v><L-^v"
+    " !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--24!<>###||||++||+++++"
+    "+--|-+||++--|-+----++++++++#####"
+    "aBGpEsutOOOd8oen=+><||/~o..vn2# ";
+static_assert(kCp437Ascii.size() == 256);
+
 // The byte whose glyph is `cp`, if any. The space, not NUL, answers for U+0020, and every printable
 // ASCII character is its own byte.
 constexpr std::optional<uint8_t> Cp437FromUnicode(char32_t cp) {
@@ -81,6 +95,10 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // The UTF-8 text of a CP437 string, byte by byte through the glyph table.
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// The nearest ASCII character to a code point: itself for ASCII, the nearest to a glyph of the code
+// page (kCp437Ascii), and ? for anything else.
+char NearestAscii(char32_t cp);
 
 // The CP437 bytes of a UTF-8 text; a character without a CP437 byte (or a broken UTF-8 sequence)
 // becomes `missing`.

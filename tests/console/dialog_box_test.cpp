@@ -119,5 +119,13 @@ TEST(PromptBoxTest, DrawsTheLabelAndItsRunOfBlanks) {
   }
 }
 
+TEST(MessageBoxTest, AClickAnywhereIsEnter) {
+  BoxRig r;
+  r.dev.Key(PointerAt(Pointer::kClick, 80, 25));
+  MessageBox(r.con, r.dialogSave, "no tal archivo,");
+  EXPECT_EQ(r.Cells(10, 13, 1), ".") << "the screen is back";
+  EXPECT_EQ(r.dev.beeps(), 0);
+}
+
 }  // namespace
 }  // namespace orv

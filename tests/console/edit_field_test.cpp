@@ -226,6 +226,20 @@ TEST(EditFieldTest, KeysAndWhatTheyWrite) {
   }
 }
 
+// The field has no use for Ctrl-Z: it suspends the program and the edit goes on as it was.
+TEST(EditFieldTest, CtrlZSuspendsAndTheEditGoesOn) {
+  ScriptedDevice dev;
+  Console con(dev);
+  dev.Key(P('a')).Key(Plain(key::Ctrl('Z'))).Key(P('b')).Key(kEnter);
+  con.GoTo(10, kRow);
+  std::string text;
+  bool escaped = true;
+  EditField(con, text, 20, escaped);
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(dev.suspends(), 1);
+  EXPECT_EQ(dev.beeps(), 0);
+}
+
 TEST(EditFieldTest, TheWindowNarrowsTheField) {
   ScriptedDevice dev;
   Console con(dev);

@@ -24,6 +24,18 @@ TEST(ReadKeyInTest, KeysOutsideTheSetBeepAndAreSkipped) {
   EXPECT_FALSE(r.dev.soundOn());
 }
 
+// Ctrl-Z means something only to a reader that takes it: elsewhere it suspends the program, with
+// no beep, and the reader waits on. An extended key of the same code is no Ctrl-Z.
+TEST(ReadKeyInTest, CtrlZSuspendsWhereTheSetLacksIt) {
+  KeyRig r;
+  r.dev.Key(key::Ctrl('Z')).Ext(26).Key(key::kEnter).Key(key::Ctrl('Z'));
+  EXPECT_EQ(ReadKeyIn(r.con, {key::kEnter}, r.ext, false), key::kEnter);
+  EXPECT_EQ(r.dev.suspends(), 1);
+  EXPECT_EQ(r.dev.beeps(), 1) << "the extended key beeps";
+  EXPECT_EQ(ReadKeyIn(r.con, {key::Ctrl('Z')}, r.ext, false), key::Ctrl('Z'));
+  EXPECT_EQ(r.dev.suspends(), 1) << "a reader that takes it gets it";
+}
+
 TEST(ReadKeyInTest, OneSetServesPlainAndExtendedKeys) {
   KeyRig r;
   r.dev.Ext(scan::kUp).Key('H').Ext(60 /* F2 */).Key('M');
@@ -59,6 +71,27 @@ TEST(ReadRawKeyTest, GivesCharacterOrScanCodeTimes256) {
   EXPECT_EQ(ReadRawKey(r.con), 8);
   EXPECT_EQ(ReadRawKey(r.con), 20);
   EXPECT_EQ(r.dev.beeps(), 0);
+}
+
+// The mouse: a click is what the read's reader makes of it, and nothing (no beep, no key waiting
+// for a run) where no reader waits for one.
+TEST(ReadKeyInTest, AClickIsTheReadersKeysOrNothing) {
+  KeyRig r;
+  const PointerKeys toEnter([](const KeyEvent& e) {
+    return e.x == 5 ? std::vector<KeyEvent>{Plain(key::kEnter)} : std::vector<KeyEvent>{};
+  });
+  r.dev.Key(PointerAt(Pointer::kClick, 5, 1)).Key(PointerAt(Pointer::kClick, 6, 1)).Key('x');
+  EXPECT_EQ(ReadKeyIn(r.con, {key::kEnter}, r.ext, false, &toEnter), key::kEnter);
+  EXPECT_EQ(ReadKeyIn(r.con, {'x'}, r.ext, false, &toEnter), 'x') << "x=6 means nothing";
+  EXPECT_EQ(r.dev.beeps(), 0);
+
+  r.dev.Key(PointerAt(Pointer::kClick, 5, 1)).Key(PointerAt(Pointer::kWheelDown, 5, 1)).Key('y');
+  EXPECT_EQ(ReadKeyIn(r.con, {'y'}, r.ext, false), 'y') << "no reader: both dropped";
+  EXPECT_EQ(r.dev.beeps(), 0);
+
+  r.dev.Key(PointerAt(Pointer::kClick, 5, 1));
+  EXPECT_FALSE(r.con.KeyPressed()) << "a click does not stop a run";
+  EXPECT_EQ(r.dev.KeysLeft(), 0U);
 }
 
 }  // namespace

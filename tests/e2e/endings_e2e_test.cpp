@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,11 +49,11 @@ void TypeAProgram(TmuxSession& s) {
   ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 2) == "    2 write 1  "; }));
 }
 
-std::vector<std::string> SaveFiles(const std::string& dir) {
+std::vector<std::string> RescueFiles(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.find(".save") != std::string::npos) names.push_back(name);
+    if (name.find("rescue") != std::string::npos) names.push_back(name);
   }
   return names;
 }
@@ -67,21 +68,70 @@ TEST_F(EndingsEndToEnd, AnEndNotChosenLeavesTheUnsavedProgramInARescueFileThatLo
     ASSERT_TRUE(s.WaitForExit());
     EXPECT_EQ(s.exitStatus(), 128 + sig);
     ExpectTerminalGivenBack(s);
-    EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to decimal.tur.save"))
+    EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to decimal-rescue.tur"))
         << "said once the terminal is back";
+    EXPECT_TRUE(
+        s.WaitForText("orvelta: to load it, type \"decimal-rescue\" at Cargar's \"File Name :\""));
 
     PosixFileSystem fs;
     auto program = std::make_unique<ProgramTable>();
     CharSet alphabet;
     int16_t count = -1;
-    ASSERT_EQ(ReadProgramFile(fs, s.dir() + "/decimal.tur.save", LoadMode::kLoad, 0, *program,
+    ASSERT_EQ(ReadProgramFile(fs, s.dir() + "/decimal-rescue.tur", LoadMode::kLoad, 0, *program,
                               alphabet, count),
               LoadOutcome::kLoaded);
     ASSERT_EQ(count, 2);
     EXPECT_EQ((*program)[1].op, OpHalt);
     EXPECT_EQ((*program)[2].op, OpWrite);
     EXPECT_EQ((*program)[2].symbol, '1');
+    EXPECT_EQ(RescueFiles(s.dir()), std::vector<std::string>{"decimal-rescue.tur"});
   }
+}
+
+// The name the message gives, typed at "Cargar" in the same folder, loads the rescue; with a path,
+// the message says to type it at "Trayecto" first.
+TEST_F(EndingsEndToEnd, TheRescueLoadsAsTheMessageSaysToTypeIt) {
+  SessionOptions wide;
+  wide.cols = 160;  // the message's lines unbroken
+  TmuxSession s(wide);
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  std::filesystem::create_directory(s.dir() + "/sub");
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(9, "│Trayecto  │"));
+  s.SendKeys({"t"});
+  ASSERT_TRUE(s.WaitForText("│Tray.:"));
+  s.Type("sub/");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("│Tray.:", 50ms); }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForRow(3, "╔"));
+  TypeAProgram(s);
+  ASSERT_TRUE(s.Signal(SIGTERM));
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(s.WaitForText("orvelta: the unsaved program was written to sub/decimal-rescue.tur"));
+  EXPECT_TRUE(
+      s.WaitForText("orvelta: to load it, type \"sub/\" at Trayecto's \"Tray.:\", then "
+                    "\"decimal-rescue\" at Cargar's \"File Name :\""));
+
+  // A new program in the same folder, as the message has it.
+  SessionOptions again;
+  again.workDir = s.dir();
+  TmuxSession t(again);
+  ASSERT_TRUE(t.WaitForRow(2, "Archivo"));
+  t.SendKeys({"a"});
+  ASSERT_TRUE(t.WaitForRow(9, "│Trayecto  │"));
+  t.SendKeys({"t"});
+  ASSERT_TRUE(t.WaitForText("│Tray.:"));
+  t.Type("sub/");
+  t.SendKeys({"Enter"});
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.WaitForText("│Tray.:", 50ms); }));
+  t.SendKeys({"c"});
+  ASSERT_TRUE(t.WaitForText("│File Name : decimal"));
+  for (int i = 0; i < 7; ++i) t.SendKeys({"BSpace"});
+  t.Type("decimal-rescue");
+  t.SendKeys({"Enter"});
+  EXPECT_TRUE(t.WaitUntil([&] { return Slot(t, 2) == "    2 write 1  "; })) << Slot(t, 2);
+  EXPECT_EQ(Slot(t, 1), "    1 halt     ");
 }
 
 // Under nohup no hang-up signal comes: the program finds its terminal gone when it reads, and
@@ -99,11 +149,48 @@ TEST_F(EndingsEndToEnd, ATerminalGoneWhileItsHangUpIsIgnoredStillLeavesTheRescue
     TypeAProgram(s);
   }  // the server goes, and the terminal with it
   const auto until = std::chrono::steady_clock::now() + kDefaultTimeout;
-  while (SaveFiles(dir).empty() && std::chrono::steady_clock::now() < until) {
+  while (RescueFiles(dir).empty() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_EQ(SaveFiles(dir), std::vector<std::string>{"decimal.tur.save"});
+  EXPECT_EQ(RescueFiles(dir), std::vector<std::string>{"decimal-rescue.tur"});
   std::filesystem::remove_all(dir);
+}
+
+// Whether a process has ended (a zombie no parent reaps counts as ended).
+bool Gone(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// Closing the terminal: the kernel's hang-up comes while the program itself may be finding its
+// terminal gone. One rescue is written, whole, however the two meet.
+TEST_F(EndingsEndToEnd, AClosedTerminalLeavesOneWholeRescueFile) {
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    std::string dir = (std::filesystem::temp_directory_path() / "orvelta-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    int pid = 0;
+    {
+      SessionOptions options;
+      options.workDir = dir;
+      TmuxSession s(options);
+      ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+      TypeAProgram(s);
+      pid = s.ProgramPid();
+      ASSERT_NE(pid, 0);
+    }  // the server goes, and the terminal with it
+    const auto until = std::chrono::steady_clock::now() + kDefaultTimeout;
+    while (!Gone(pid) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(Gone(pid));
+    EXPECT_EQ(RescueFiles(dir), std::vector<std::string>{"decimal-rescue.tur"});
+    EXPECT_EQ(std::filesystem::file_size(dir + "/decimal-rescue.tur"), 8u) << "the whole program";
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST_F(EndingsEndToEnd, NothingUnsavedNothingWritten) {
@@ -112,7 +199,27 @@ TEST_F(EndingsEndToEnd, NothingUnsavedNothingWritten) {
   ASSERT_TRUE(s.Signal(SIGHUP));
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exitStatus(), 128 + SIGHUP);
-  EXPECT_TRUE(SaveFiles(s.dir()).empty());
+  EXPECT_TRUE(RescueFiles(s.dir()).empty());
+  EXPECT_FALSE(s.WaitForText("orvelta:", std::chrono::milliseconds(300)));
+}
+
+// A program emptied in the editor is unsaved, but there is nothing in it to lose: no empty file.
+TEST_F(EndingsEndToEnd, AnEmptiedProgramLeavesNoRescueFile) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  s.Type("e");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1          "; }));
+  s.Type("h");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "→   1 halt     "; }));
+  s.SendKeys({"DC"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1).substr(4) == std::string(11, ' '); }))
+      << Slot(s, 1);
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  ASSERT_TRUE(s.Signal(SIGHUP));
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.exitStatus(), 128 + SIGHUP);
+  EXPECT_TRUE(RescueFiles(s.dir()).empty());
   EXPECT_FALSE(s.WaitForText("orvelta:", std::chrono::milliseconds(300)));
 }
 
@@ -136,6 +243,38 @@ TEST_F(EndingsEndToEnd, EscAfterAPasteOfRefusedKeysIsReadBehindFifteenOfThem) {
   if (!s.WaitUntil(left, 8s)) {
     s.SendKeys({"Escape"});
     EXPECT_TRUE(s.WaitUntil(left, 10s)) << "the editor is left";
+  }
+}
+
+// The same at the top speed, where the run never pauses and only polls: before, 100 000 pasted keys
+// were read one a turn ahead of the Esc behind them, half a minute of them.
+TEST_F(EndingsEndToEnd, EscAfterAPasteDuringARunAtTheTopSpeedEndsTheRunWithinSeconds) {
+  TmuxSession s;
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  s.Type("o");
+  ASSERT_TRUE(s.WaitForText("│Velocidad  │"));
+  s.Type("v");
+  ASSERT_TRUE(s.WaitForText("4"));
+  s.Type("4");
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Row(4).find("Velocidad") == std::string::npos; }));
+  s.Type("e");
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1          "; }));
+  s.Type("g1");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "→   1 goto 1   "; }));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([&] { return Slot(s, 1) == "    1 goto 1   "; }));
+  s.Type("c");
+  const auto running = [&] { return Slot(s, 1) == "►   1 goto 1   "; };
+  ASSERT_TRUE(s.WaitUntil(running)) << Slot(s, 1);
+  for (int i = 0; i < 25; ++i) s.Type(std::string(4000, 'x'));  // as much as tmux takes at once
+  // An Esc that comes while the paste still fills the buffer is lost with the rest of it, as on
+  // the PC; one typed after it is read at once.
+  s.SendKeys({"Escape"});
+  if (!s.WaitUntil([&] { return !running(); }, 3s)) {
+    s.SendKeys({"Escape"});
+    EXPECT_TRUE(s.WaitUntil([&] { return !running(); }, 5s)) << "the run ends";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -83,6 +84,84 @@ TEST(FilesEndToEnd, SaveNewLoadGivesTheSameListingAndFinEndsWithStatusZero) {
   EXPECT_TRUE(s.SttyFlag("icanon")) << s.sttyAfter();
   EXPECT_FALSE(s.alternateScreen());
   EXPECT_TRUE(s.cursorVisible());
+}
+
+// A program named on the command line: a text source is assembled and loaded as "Cargar" loads a
+// file, under its name and folder; a missing one shows the loader's message over an empty program.
+TEST(FilesEndToEnd, ProgramOnTheCommandLineLoadsOrSaysWhy) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "progs");
+  std::ofstream(dir / "progs/count.txt") << "top: write 1\nright\ngoto top\n";
+  SessionOptions options;
+  options.workDir = dir / "";
+  options.args = {"progs/count.txt"};
+  {
+    TmuxSession s(options);
+    ASSERT_TRUE(s.WaitForRow(6, "║    3 goto 1")) << s.Row(6);
+    EXPECT_EQ(s.Row(4), "║    1 write 1" + std::string(65, ' ') + "║");
+    s.SendKeys({"a"});
+    ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+    s.SendKeys({"c"});
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return s.Row(6).find("Salvar archivo   count") != std::string::npos;
+    })) << "assembled, it has no program file yet: "
+        << s.Row(6);
+    s.SendKeys({"n"});
+    ASSERT_TRUE(s.WaitForText("│File Name : count "));
+    s.SendKeys({"Escape"});
+    ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("File Name", 0ms); }));
+    s.SendKeys({"t"});
+    ASSERT_TRUE(s.WaitForText("Tray.: progs/ "));
+  }
+  options.args = {"--", "missing"};
+  TmuxSession s(options);
+  ASSERT_TRUE(s.WaitForText("│no tal archivo,<RETURN> para  continuar"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("no tal archivo", 0ms); }));
+  EXPECT_EQ(s.Row(4), kEmptyRow);
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+  s.SendKeys({"c"});
+  EXPECT_TRUE(s.WaitForText("│File Name : missing "));
+}
+
+// Under a file-size limit smaller than the program (ulimit -f), the save fails as any write
+// does: the message, the old file as it was, no temporary file, and the program goes on.
+TEST(FilesEndToEnd, ASaveBeyondTheFileSizeLimitSaysSoAndKeepsTheOldFile) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  SessionOptions limited;
+  limited.program = "sh";
+  limited.args = {"-c", "ulimit -f 4 && exec '" + OrveltaPath() + "'"};
+  TmuxSession s(limited);
+  ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
+  std::vector<char> old;
+  for (int i = 0; i < 2000; ++i) old.insert(old.end(), {4, 0, 0, 0});  // 8000 bytes of halts
+  std::ofstream(s.dir() + "/decimal.tur", std::ios::binary).write(old.data(), old.size());
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
+  s.SendKeys({"c"});
+  ASSERT_TRUE(s.WaitForText("│File Name : decimal"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(4, "║    1 halt")) << s.Row(4);
+
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(5, "│Salvar    │"));
+  s.SendKeys({"s"});
+  ASSERT_TRUE(s.WaitForText("│File Name : decimal"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForText("Reescribir: decimal"));
+  s.Type("s");
+  ASSERT_TRUE(s.WaitForText("error escribiendo ,")) << s.Row(14);
+  EXPECT_EQ(ReadBytes(s.dir() + "/decimal.tur"), old);
+  for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+    EXPECT_EQ(e.path().filename().string().find(".decimal.tur."), std::string::npos)
+        << "a temporary file left: " << e.path();
+  }
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("error escribiendo ,", 50ms); }));
+  EXPECT_FALSE(s.WaitForExit(300ms)) << "the program goes on";
 }
 
 }  // namespace

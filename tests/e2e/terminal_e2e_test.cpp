@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -97,10 +101,11 @@ TEST_F(TerminalEndToEnd, MainScreenMenuBarAndTheTerminalBackAfterSigterm) {
 }
 
 // The other ways out that are not the program's own: every signal whose default action ends the
-// process gives the terminal back and ends it as the signal does.
+// process gives the terminal back and ends it as the signal does. (Not SIGXFSZ: the program
+// ignores it, so a save past the file-size limit fails as a write; files_e2e_test.cpp.)
 TEST_F(TerminalEndToEnd, TerminalGivenBackOnEverySignalThatEndsTheProgram) {
   for (int sig : {SIGHUP, SIGINT, SIGSEGV, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                  SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
+                  SIGXCPU, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(sig);
     TmuxSession s;
     ASSERT_TRUE(s.WaitForRow(2, "Archivo"));
@@ -189,10 +194,10 @@ int ChildNamed(TmuxSession& s, int parent, const std::string& name) {
   return found;
 }
 
-// A suspend from outside (kill -TSTP, as from another terminal) gives the terminal back to the
-// shell that started the program; fg brings the program back with its whole screen, and its keys
-// work as before.
-TEST_F(TerminalEndToEnd, SuspendGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
+// A suspend gives the terminal back to the shell that started the program; fg brings the program
+// back with its whole screen, and its keys work as before. `suspend` stops it: from outside (kill
+// -TSTP, as from another terminal), or by its own Ctrl-Z.
+void ExpectSuspendAndFg(const std::function<void(TmuxSession&, int)>& suspend) {
   SessionOptions shell;
   shell.program = "bash";
   shell.args = {"--norc", "--noprofile", "-i"};
@@ -207,7 +212,7 @@ TEST_F(TerminalEndToEnd, SuspendGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
 
   const int program = ChildNamed(s, s.ProgramPid(), "orvelta");
   ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTSTP), 0);
+  suspend(s, program);
   ASSERT_TRUE(s.WaitForText("Stopped"));
   EXPECT_FALSE(s.alternateScreen());
   EXPECT_TRUE(s.cursorVisible());
@@ -222,6 +227,81 @@ TEST_F(TerminalEndToEnd, SuspendGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
   EXPECT_TRUE(LabelIs(s, 13, 6, IsHighlight));
   s.SendKeys({"Left"});
   EXPECT_TRUE(s.WaitUntil([&] { return LabelIs(s, 1, 7, IsHighlight); }));
+}
+
+TEST_F(TerminalEndToEnd, SuspendGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
+  ExpectSuspendAndFg([](TmuxSession&, int program) { ASSERT_EQ(kill(program, SIGTSTP), 0); });
+}
+
+// The menu bar takes no Ctrl-Z, so there it suspends as in other full-screen programs.
+TEST_F(TerminalEndToEnd, CtrlZSuspendsWhereNoReaderTakesIt) {
+  ExpectSuspendAndFg([](TmuxSession& s, int) { s.SendKeys({"C-z"}); });
+}
+
+// The first of the programs called `name` on the search path, or empty.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string file = dir + "/" + name;
+    if (!dir.empty() && access(file.c_str(), X_OK) == 0) return file;
+  }
+  return "";
+}
+
+// Under a locale that is not UTF-8 (the C locale, behind luit, which shows a program of an 8-bit
+// character set on this UTF-8 terminal) the frames come from the terminal's line-drawing set, with
+// single lines, and the head marker is its nearest ASCII: nothing the locale cannot show is sent.
+TEST_F(TerminalEndToEnd, ANonUtf8LocaleDrawsWithTheTerminalsLineDrawingSet) {
+  const std::string luit = OnPath("luit");
+  if (luit.empty()) GTEST_SKIP() << "luit is not installed (Debian x11-utils)";
+  test::TempDir dir;
+  std::ofstream(dir / "halt.tur", std::ios::binary).write("\4\0\0\0", 4);
+  SessionOptions latin1;
+  latin1.workDir = dir / "";
+  latin1.program = luit;
+  latin1.args = {"-encoding", "ISO8859-1", "--", OrveltaPath(), "halt.tur"};
+  latin1.env = {"LC_ALL=C"};
+  TmuxSession s(latin1);
+  ASSERT_TRUE(s.WaitForRow(1, Repeat("─", 35) + " Orvelta ")) << s.Row(1);
+  const std::vector<std::string> rows = s.Screen();
+  EXPECT_EQ(rows[0], Repeat("─", 35) + " Orvelta " + Repeat("─", 36));
+  EXPECT_EQ(rows[1], kTopRows[1]);
+  EXPECT_EQ(rows[2], "┌" + Repeat("─", 78) + "┐");
+  EXPECT_EQ(rows[3], "│    1 halt" + std::string(68, ' ') + "│");
+  for (int y = 5; y <= 19; ++y) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(y - 1)], "│" + std::string(78, ' ') + "│") << y;
+  }
+  EXPECT_EQ(rows[19], "└" + Repeat("─", 78) + "┘");
+  EXPECT_EQ(rows[20], kTapeRows[0]);
+  EXPECT_EQ(rows[21], kTapeRows[1]);
+  EXPECT_EQ(rows[22], kTapeRows[2]);
+  EXPECT_EQ(rows[23], std::string(40, ' ') + "^" + std::string(39, ' '));
+  // The editor's marker on instruction 1, "→" in UTF-8, is its nearest ASCII.
+  s.Type("e");
+  EXPECT_TRUE(s.WaitForRow(4, "│>   1 halt")) << s.Row(4);
+}
+
+// NO_COLOR set and not empty gives the look of a terminal without colours: the highlighted label
+// is the one not in reverse video. Set but empty, it asks for nothing.
+TEST_F(TerminalEndToEnd, NoColorGivesTheMonochromeLook) {
+  auto reverse = [](const StyledCell& c) { return c.reverse; };
+  auto plain = [](const StyledCell& c) { return !c.reverse && c.fg == -1 && c.bg == -1; };
+  {
+    SessionOptions noColor;
+    noColor.env = {"NO_COLOR=1"};
+    TmuxSession s(noColor);
+    ASSERT_TRUE(s.WaitForRow(1, kTopRows[0]));
+    ASSERT_TRUE(s.WaitUntil([&] { return LabelIs(s, 1, 7, plain); }));
+    EXPECT_TRUE(LabelIs(s, 8, 73, reverse));
+    ExpectMainScreen(s);
+  }
+  SessionOptions empty;
+  empty.env = {"NO_COLOR="};
+  TmuxSession s(empty);
+  ASSERT_TRUE(s.WaitForRow(1, kTopRows[0]));
+  EXPECT_TRUE(s.WaitUntil([&] { return LabelIs(s, 1, 7, IsHighlight); }));
+  EXPECT_TRUE(LabelIs(s, 8, 73, IsNormal));
 }
 
 // A VT100 cannot hide its cursor: wherever the design hides it, it waits in the bottom right
@@ -258,9 +338,18 @@ TEST_F(TerminalEndToEnd, CommandLine) {
     std::vector<std::string> args;
     int status;
     bool toStdout;
+    const char* errorStart;  // how standard error begins, when it says something
   };
   const Case cases[] = {
-      {{"--help"}, 0, true}, {{"--version"}, 0, true}, {{"-x"}, 2, false}, {{"a", "b"}, 2, false}};
+      {{"--help"}, 0, true, ""},
+      {{"-h"}, 0, true, ""},
+      {{"--version"}, 0, true, ""},
+      {{"-x"}, 2, false, "orvelta: unknown option '-x'\nusage: orvelta"},
+      {{"--bogus"}, 2, false, "orvelta: unknown option '--bogus'\nusage: orvelta"},
+      {{"a", "b"}, 2, false, "orvelta: one program at most"},
+      // Past --, a name that looks like an option is the program; then a terminal is needed.
+      {{"--", "-p.tur"}, 2, false, "orvelta: standard input and output must be a terminal"},
+  };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {OrveltaPath()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -268,8 +357,23 @@ TEST_F(TerminalEndToEnd, CommandLine) {
     EXPECT_EQ(r.status, c.status) << c.args[0];
     EXPECT_EQ(r.out.empty(), !c.toStdout) << c.args[0];
     EXPECT_EQ(r.err.empty(), c.toStdout) << c.args[0];
+    EXPECT_EQ(r.err.rfind(c.errorStart, 0), 0u) << c.args[0] << ": " << r.err;
   }
   EXPECT_NE(RunProgram({OrveltaPath(), "--version"}).out.find(ORV_VERSION_TEXT), std::string::npos);
+  // The help fits 80 columns.
+  std::istringstream help(RunProgram({OrveltaPath(), "--help"}).out);
+  for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A help or version that cannot be written says why and fails.
+TEST_F(TerminalEndToEnd, AWriteErrorOnStandardOutputFails) {
+  for (const char* option : {"--help", "--version"}) {
+    const ProgramResult r = RunProgram(
+        {"sh", "-c", "exec \"$0\" " + std::string(option) + " >/dev/full", OrveltaPath()});
+    EXPECT_NE(r.status, 0) << option;
+    EXPECT_EQ(r.err, "orvelta: cannot write to standard output: no space left on device\n")
+        << option;
+  }
 }
 
 }  // namespace

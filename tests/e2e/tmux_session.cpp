@@ -232,9 +232,11 @@ TmuxSession::TmuxSession(SessionOptions options) : options_(std::move(options)) 
                                    "-x",          std::to_string(options_.cols),
                                    "-y",          std::to_string(options_.rows),
                                    "-c",          dir_,
-                                   "env",         "TERM=" + options_.term,
-                                   "sh",          "-c",
-                                   script,        options_.program};
+                                   "env",         "TERM=" + options_.term};
+  args.insert(args.end(), options_.env.begin(), options_.env.end());
+  for (const std::string& a : {std::string("sh"), std::string("-c"), script, options_.program}) {
+    args.push_back(a);
+  }
   for (const std::string& a : options_.args) args.push_back(a);
   // Everything in one command list, so the options hold before the program can end.
   for (const char* more : {";", "set-option", "-g", "remain-on-exit", "on", ";", "set-option", "-s",
@@ -271,6 +273,32 @@ void TmuxSession::SendKeys(std::initializer_list<std::string_view> keys) {
 
 void TmuxSession::Type(std::string_view text) {
   Tmux({"send-keys", "-t", "orv", "-l", std::string(text)});
+}
+
+namespace {
+
+// One mouse report: Esc [ M, then the button, column and row, each plus 32.
+void AddMouseReport(std::vector<std::string>& args, int button, int x, int y) {
+  char hex[8];
+  for (int byte : {0x1b, int{'['}, int{'M'}, 32 + button, 32 + x, 32 + y}) {
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    args.emplace_back(hex);
+  }
+}
+
+}  // namespace
+
+void TmuxSession::Click(int x, int y) {
+  std::vector<std::string> args = {"send-keys", "-t", "orv", "-H"};
+  AddMouseReport(args, 0, x, y);  // the first button down
+  AddMouseReport(args, 3, x, y);  // released
+  Tmux(args);
+}
+
+void TmuxSession::Wheel(int x, int y, bool up) {
+  std::vector<std::string> args = {"send-keys", "-t", "orv", "-H"};
+  AddMouseReport(args, up ? 64 : 65, x, y);
+  Tmux(args);
 }
 
 std::vector<std::string> TmuxSession::Screen() {

@@ -45,6 +45,7 @@ struct SessionOptions {
   std::vector<std::string> args;       // arguments for the program
   std::string program;                 // empty: the orvelta binary of this build
   std::string workDir;                 // empty: a fresh temporary folder, removed afterwards
+  std::vector<std::string> env;        // more of the environment, "NAME=VALUE"
 };
 
 class TmuxSession {
@@ -62,6 +63,10 @@ class TmuxSession {
   void SendKeys(std::initializer_list<std::string_view> keys);
   // Text typed as it stands (UTF-8).
   void Type(std::string_view text);
+  // What a terminal sends for a press and release of the first mouse button on cell (x, y), from
+  // 1, or a notch of the wheel (up: towards the screen's top), in the xterm form curses asks for.
+  void Click(int x, int y);
+  void Wheel(int x, int y, bool up);
 
   // The screen as text, one string per row, every row as wide as the pane.
   std::vector<std::string> Screen();

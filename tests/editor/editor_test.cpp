@@ -365,5 +365,35 @@ TEST_F(EditorTest, TheMenuBarOpensTheEditor) {
   EXPECT_EQ(r->Cells(1, 4, 18), "║    1 left       ");
 }
 
+TEST_F(EditorTest, AClickMovesTheCursorToItsLineAndTheWheelAsTheArrows) {
+  struct Case {
+    const char* name;
+    int16_t cursor;
+    Pointer what;
+    int x, y;
+    int16_t after;
+  };
+  // 20 instructions on the first page: 1 to 16 in the first column, 17 to 20 in the second.
+  const Case cases[] = {
+      {"the second column's marker column", 1, Pointer::kClick, 17, 5, 18},
+      {"the first column's last cell", 20, Pointer::kClick, 16, 19, 16},
+      {"the left frame", 5, Pointer::kClick, 1, 4, 5},
+      {"below the program", 1, Pointer::kClick, 17, 9, 1},
+      {"the menu bar", 5, Pointer::kClick, 2, 2, 5},
+      {"wheel down", 5, Pointer::kWheelDown, 40, 10, 8},
+      {"wheel down by the last, no new one", 19, Pointer::kWheelDown, 40, 10, 20},
+      {"wheel up by the first", 2, Pointer::kWheelUp, 40, 10, 1},
+  };
+  for (const Case& c : cases) {
+    Program(20);
+    m.cursor = c.cursor;
+    r->dev.Key(PointerAt(c.what, c.x, c.y)).Key(key::kEsc);
+    Edit();
+    EXPECT_EQ(m.cursor, c.after) << c.name;
+    EXPECT_EQ(m.count, 20) << c.name;
+  }
+  EXPECT_EQ(r->dev.beeps(), 0);
+}
+
 }  // namespace
 }  // namespace orv

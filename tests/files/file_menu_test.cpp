@@ -145,5 +145,38 @@ TEST_F(FileMenuTest, QuitWithChangesAsksWithAntes) {
   EXPECT_FALSE(r->dir.Exists("decimal.tur")) << "n saves nothing";
 }
 
+TEST_F(FileMenuTest, AClickOnAnItemRunsItAndOnItsFrameDoesNothing) {
+  r->m.pathName = "old/";
+  // The frame left of Trayecto, then Trayecto's last column; the path prompt leaves with Esc.
+  r->dev.Key(PointerAt(Pointer::kClick, 1, 9)).Key(PointerAt(Pointer::kClick, 11, 9));
+  r->dev.Key(key::kEsc).Key(key::kEsc);
+  r->Menu();
+  EXPECT_TRUE(r->dev.Showed(14, "│Tray.: old/"));
+  EXPECT_EQ(r->m.fileMenuSel, 6);
+  EXPECT_EQ(r->dev.beeps(), 0);
+}
+
+TEST_F(FileMenuTest, AClickOnTheSOrTheNOfTheSaveQuestionAnswersIt) {
+  struct Case {
+    const char* name;
+    int x;
+    bool asksName;  // s: the save's File Name prompt comes
+  };
+  // "(s/n)" stands in columns 48 to 52 of row 6.
+  const Case cases[] = {{"the s", 49, true}, {"the n", 51, false}};
+  for (const Case& c : cases) {
+    r = MakeFileRig();
+    r->SetProgram({{OpHalt, 0, 0}});
+    r->m.saved = false;
+    r->dev.Type("N");
+    r->dev.Key(PointerAt(Pointer::kClick, 50, 6)).Key(PointerAt(Pointer::kClick, c.x, 6));
+    if (c.asksName) r->dev.Key(key::kEsc).Key(key::kEsc);
+    r->Menu();
+    EXPECT_EQ(r->dev.Showed(14, "File Name :"), c.asksName) << c.name;
+    EXPECT_EQ(r->m.count, 0) << c.name << ": Nuevo went on";
+    EXPECT_EQ(r->dev.beeps(), 0) << c.name << ": the / answers nothing, silently";
+  }
+}
+
 }  // namespace
 }  // namespace orv

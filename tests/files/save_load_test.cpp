@@ -207,5 +207,50 @@ TEST_F(SaveLoadTest, EscAtTheFileNameChangesNothing) {
   EXPECT_TRUE(r->dir.Names().empty());
 }
 
+// A program handed over at start-up (the page's link): unsaved under its name; its tape only when
+// the tape editor could have made it.
+TEST_F(SaveLoadTest, AHandedProgramIsUnsavedWorkAndItsTapeIsTakenOnlyWhole) {
+  struct Case {
+    const char* name;
+    std::size_t cells;
+    uint8_t odd;  // put in cell 7: a symbol of the program, a blank, or one the program lacks
+    int head;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a tape of the program's symbols", 1000, 'a', 1000, true},
+      {"a blank tape, the head on cell 1", 1000, ' ', 1, true},
+      {"a symbol the program lacks", 1000, 'z', 500, false},
+      {"a control byte", 1000, 10, 500, false},
+      {"one cell short", 999, 'a', 500, false},
+      {"one cell too many", 1001, 'a', 500, false},
+      {"the head off the tape", 1000, 'a', 1001, false},
+  };
+  for (const Case& c : cases) {
+    r = MakeFileRig();
+    r->dir.Write("p", {5, 'a', 0, 0, 4, 0, 0, 0});  // write a, halt
+    std::vector<uint8_t> tape(c.cells, ' ');
+    tape[6] = c.odd;
+    r->dir.Write("t", tape);
+    OpenHandedProgram(r->m, r->fs, {r->dir / "p", "linked", false, r->dir / "t", c.head});
+    EXPECT_EQ(r->m.count, 2) << c.name;
+    EXPECT_EQ(r->m.fileName, "linked") << c.name;
+    EXPECT_FALSE(r->m.saved) << c.name;
+    EXPECT_EQ(r->m.tape[7], c.taken ? c.odd : ' ') << c.name;
+    EXPECT_EQ(r->m.head, c.taken ? c.head : kStartHead) << c.name;
+  }
+}
+
+TEST_F(SaveLoadTest, AHandedProgramTheLoaderRefusesLeavesAnEmptyProgram) {
+  r->dir.Write("ragged", {4, 0, 0});
+  r->dev.Key(key::kEnter).Key(key::kEnter);
+  OpenHandedProgram(r->m, r->fs, {r->dir / "ragged", "x", false, "", 0});
+  OpenHandedProgram(r->m, r->fs, {"", "x", true, "", 0});
+  ASSERT_EQ(r->dev.waits.size(), 2U);
+  for (const Screen& s : r->dev.waits)
+    EXPECT_NE(test::RowText(s, 14).find("formato ilegal,"), std::string::npos);
+  EXPECT_EQ(r->m.count, 0);
+  EXPECT_TRUE(r->m.saved);
+}
 }  // namespace
 }  // namespace orv

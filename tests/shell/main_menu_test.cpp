@@ -130,5 +130,38 @@ TEST_F(MainMenuTest, TheTapeIsRedrawnAfterACommand) {
   EXPECT_EQ(r->Cells(41, kTapeRow, 1), "Z") << "shown although the restore undid the drawing";
 }
 
+TEST_F(MainMenuTest, AClickOnALabelIsItsHotkeyAndElsewhereNothing) {
+  struct Case {
+    const char* name;
+    Pointer what;
+    int x, y;
+    int item;  // 0: nothing happens, the pass waits on
+  };
+  const Case cases[] = {
+      {"Archivo's first column", Pointer::kClick, 1, 2, 1},
+      {"Archivo's last column", Pointer::kClick, 7, 2, 1},
+      {"between Archivo and Editar", Pointer::kClick, 8, 2, 0},
+      {"Editar", Pointer::kClick, 13, 2, 2},
+      {"Modificar cinta's last column", Pointer::kClick, 46, 2, 4},
+      {"aYuda's last column", Pointer::kClick, 77, 2, 6},
+      {"behind aYuda", Pointer::kClick, 78, 2, 0},
+      {"the row under Archivo", Pointer::kClick, 1, 3, 0},
+      {"the wheel on Archivo", Pointer::kWheelDown, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    r->dev.Key(PointerAt(c.what, c.x, c.y));
+    if (c.item == 0) {
+      EXPECT_THROW(Passes(1), ScriptExhausted) << c.name;
+      EXPECT_TRUE(calls.empty()) << c.name;
+    } else {
+      Passes(1);
+      ASSERT_EQ(calls.size(), 1U) << c.name;
+      EXPECT_EQ(calls[0].item, c.item) << c.name;
+    }
+  }
+  EXPECT_EQ(r->dev.beeps(), 0);
+}
+
 }  // namespace
 }  // namespace orv

@@ -186,6 +186,21 @@ TEST(RunProgramTest, AGotoToItselfRunsUntilEscAndStartsAgainThere) {
   EXPECT_EQ(r->dev.beeps(), 0);
 }
 
+// A run takes no Ctrl-Z: it suspends the program, and the run goes on after fg. The second half
+// of an extended key (Alt+[ has scan code 26) is no Ctrl-Z.
+TEST(RunProgramTest, CtrlZSuspendsAndTheRunGoesOn) {
+  auto r = RigWith({Write('1'), Goto(2)});
+  MachineState& m = r->m;
+  m.speed = 4;
+  r->dev.KeyAfterPolls(Plain(key::Ctrl('Z')), 3)
+      .KeyAfterPolls(Extended(26), 3)
+      .KeyAfterPolls(Plain(key::kEsc), 3);
+  RunProgram(m);
+  EXPECT_EQ(r->dev.suspends(), 1);
+  EXPECT_EQ(r->dev.KeysLeft(), 0U);
+  EXPECT_EQ(m.pc, 2);
+}
+
 TEST(RunProgramTest, TraceModeWaitsForAFreshEnterBeforeEveryTurn) {
   auto r = RigWith({Write('1'), kRight, kHalt});
   MachineState& m = r->m;

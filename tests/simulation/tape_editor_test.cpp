@@ -130,5 +130,35 @@ TEST_F(ModifyTapeTest, AfterTheMenusRestoreTheScreenShowsTheEditsAndTheHeadsFina
   EXPECT_EQ(r->Row(kHeadRow), "▲" + std::string(79, ' '));
 }
 
+TEST_F(ModifyTapeTest, AClickPutsTheHeadOnItsCellAndTheWheelMovesItAsTheArrows) {
+  struct Case {
+    const char* name;
+    Pointer what;
+    int x, y;
+    int16_t head;
+  };
+  // The view shows cells 480 to 519, cell 480 in columns 1 and 2; the head starts on 500.
+  const Case cases[] = {
+      {"the first column", Pointer::kClick, 1, kTapeRow, 480},
+      {"the last column, on the head's row", Pointer::kClick, 80, kHeadRow, 519},
+      {"a cell's second column, on the frame", Pointer::kClick, 42, kTapeRow - 1, 500},
+      {"above the tape view", Pointer::kClick, 41, kTapeRow - 2, 500},
+      {"wheel down", Pointer::kWheelDown, 10, 5, 503},
+      {"wheel up", Pointer::kWheelUp, 10, 5, 497},
+  };
+  for (const Case& c : cases) {
+    r = test::MakeRig();
+    Startup(r->m);
+    MachineState& mm = r->m;
+    ASSERT_EQ(mm.head, 500);
+    ASSERT_EQ(mm.tapeLeft, 480);
+    r->dev.Key('M').Key(PointerAt(c.what, c.x, c.y)).Key(key::kEsc);
+    MainMenu(mm);
+    EXPECT_EQ(mm.head, c.head) << c.name;
+    EXPECT_EQ(mm.tapeLeft, 480) << c.name;
+    EXPECT_EQ(r->dev.beeps(), 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orv

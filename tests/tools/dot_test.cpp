@@ -97,6 +97,36 @@ TEST(DotTest, BlocksOfMovesAndWritesEndWhereAJumpLands) {
             "}\n");
 }
 
+// A text source's labels name the nodes: each stands above the instruction it names, in a block
+// too, and two labels of one instruction both show. A program file, having none, shows numbers.
+TEST(DotTest, TheLabelsOfASourceNameTheirNodes) {
+  const AsmResult r = Assemble(
+      "end: if ' ' last\n"
+      "right\n"
+      "goto end\n"
+      "last:\n"
+      "back: left\n"
+      "loop: write 0\n"
+      "inner: right\n"
+      "goto loop\n");
+  ASSERT_TRUE(r.ok());
+  LoadedProgram l;
+  for (const Instruction& ins : r.program) l.program[++l.count] = ins;
+  GraphOptions options;
+  options.blocks = true;
+  options.labels = r.labels;
+  const std::string dot = ProgramGraph(l.program, l.count, options);
+  EXPECT_NE(dot.find("  i1 [label=\"end:\\l1 if ' ' 4\\l\"];\n"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("  i2 [label=\"2 right\"];\n"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("  i4 [label=\"last:\\lback:\\l4 left\\l\"];\n"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("  i5 [label=\"loop:\\l5 write 0\\linner:\\l6 right\\l\"];\n"),
+            std::string::npos)
+      << dot;
+  options.labels.clear();
+  EXPECT_NE(ProgramGraph(l.program, l.count, options).find("  i1 [label=\"1 if ' ' 4\"];\n"),
+            std::string::npos);
+}
+
 TEST(DotTest, AnEmptyProgramIsAnEmptyGraph) {
   const LoadedProgram l = AssembledProgram("");
   EXPECT_EQ(ProgramGraph(l.program, l.count),

@@ -1,9 +1,11 @@
 # Installs the build under a prefix of its own and checks what a user finds there: both programs,
-# the examples in both forms, the two manual pages, and the installed tur running an installed
-# example. Run by ctest with BUILD_DIR, PREFIX, BINDIR, DATADIR and MANDIR set.
+# the examples in both forms where the program's path prompt reaches them and a link to them among
+# the documents, the README, the two manual pages, the bash completion of both commands, and the
+# installed tur running an installed example. Run by ctest with BUILD_DIR, PREFIX, BINDIR, DATADIR
+# and MANDIR set.
 
-# The examples stand with the documents, as in the Debian package.
 set(DOCDIR "${DATADIR}/doc/orvelta")
+set(EXAMPLES "${DATADIR}/orvelta/examples")
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -13,15 +15,23 @@ if(NOT status EQUAL 0)
 endif()
 
 foreach(file "${BINDIR}/orvelta" "${BINDIR}/tur" "${MANDIR}/man1/orvelta.1" "${MANDIR}/man1/tur.1"
-             "${DOCDIR}/examples/decimal.txt" "${DOCDIR}/examples/decimal.tur"
-             "${DOCDIR}/examples/bb4.tur")
-  if(NOT EXISTS "${PREFIX}/${file}")
+             "${EXAMPLES}/decimal.txt" "${EXAMPLES}/decimal.tur" "${EXAMPLES}/bb4.tur"
+             "${EXAMPLES}/bb4.cases" "${DOCDIR}/README.md"
+             "${DATADIR}/bash-completion/completions/tur"
+             "${DATADIR}/bash-completion/completions/orvelta")
+  if(NOT EXISTS "${PREFIX}/${file}" OR IS_DIRECTORY "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
 
+# The documents' examples are a relative link to the data, so the tree can move as a whole.
+file(READ_SYMLINK "${PREFIX}/${DOCDIR}/examples" link)
+if(NOT link STREQUAL "../../orvelta/examples" OR NOT EXISTS "${PREFIX}/${DOCDIR}/examples/bb4.tur")
+  message(FATAL_ERROR "${DOCDIR}/examples should be a link to ../../orvelta/examples: '${link}'")
+endif()
+
 execute_process(COMMAND "${PREFIX}/${BINDIR}/tur" run
-                        "${PREFIX}/${DOCDIR}/examples/bb4.tur"
+                        "${PREFIX}/${EXAMPLES}/bb4.tur"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^HALT, 400 steps")
   message(FATAL_ERROR "the installed tur gave ${status}: ${out}")

@@ -11,6 +11,7 @@
 #include "tests/tools/png_decode.h"
 #include "tests/tools/test_programs.h"
 #include "tools/tur/attended_run.h"
+#include "tools/tur/legend.h"
 #include "tools/tur/png_writer.h"
 
 namespace orv::tur {
@@ -405,6 +406,27 @@ TEST(PictureTest, SmallPicturesAreEnlargedAndTheHeadMarksTheWholeOfANarrowCell) 
   }
 }
 
+// A run of 2000 rows over 300 cells is drawn half as wide as it is tall: cells of three pixels,
+// not one; over the whole tape it keeps one pixel a cell.
+TEST(PictureTest, ATallNarrowRunIsDrawnWider) {
+  for (const auto& [lastSymbol, cellWidth] : {std::pair{646, 3}, std::pair{1000, 1}}) {
+    SpaceTime picture;
+    MachineRun s;
+    s.tape[349] = '1';
+    s.tape[lastSymbol] = '1';
+    while (picture.rows().size() < 1999) picture.AddRow(s);
+    picture.AddLastRow(picture.NextRowStep(), s);
+    const Picture p = DrawSpaceTime(picture);
+    EXPECT_EQ(p.rowHeight, 1);
+    EXPECT_EQ(p.cellWidth, cellWidth) << p.lastCell - p.firstCell + 1 << " columns";
+    if (lastSymbol < 1000) {
+      // Within a cell's worth for each column of half the height.
+      EXPECT_GT(p.width, p.height / 2 - (p.lastCell - p.firstCell + 1));
+      EXPECT_LE(p.width, p.height / 2);
+    }
+  }
+}
+
 TEST(PictureTest, TheColumnsSpanWhatAnyRowShowsAndStopAtTheTapesEnds) {
   SpaceTime picture;
   MachineRun s;
@@ -417,6 +439,37 @@ TEST(PictureTest, TheColumnsSpanWhatAnyRowShowsAndStopAtTheTapesEnds) {
   EXPECT_EQ(p.firstCell, 1);
   EXPECT_EQ(p.lastCell, 1000);
   EXPECT_EQ(p.width, 1000);
+}
+
+// The legend below the diagram: the diagram's pixels as they were, then a strip on white with a
+// swatch of every colour the picture shows and the words in black; a picture too narrow for the
+// words is widened with blank.
+TEST(PictureTest, TheLegendNamesEveryColourBelowTheDiagram) {
+  SpaceTime picture;
+  MachineRun s;
+  s.tape[500] = '1';
+  s.tape[501] = static_cast<uint8_t>(0x9B);
+  picture.AddRow(s);
+  picture.AddLastRow(1, s);
+  const Picture diagram = DrawSpaceTime(picture, {2, 1});
+  Picture p = diagram;
+  AddLegend(p, 4);
+  ASSERT_GT(p.height, diagram.height);
+  EXPECT_GT(p.width, diagram.width) << "\"1 cell = 2 px, cells 498..503\" is wider than 12 pixels";
+  const auto at = [&](int x, int y) { return p.pixels[static_cast<std::size_t>(y * p.width + x)]; };
+  for (int y = 0; y < diagram.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t want = x < diagram.width
+                               ? diagram.pixels[static_cast<std::size_t>(y * diagram.width + x)]
+                               : static_cast<uint8_t>(kBlankColour);
+      ASSERT_EQ(at(x, y), want) << x << ", " << y;
+    }
+  }
+  std::set<int> strip;
+  for (int y = diagram.height; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) strip.insert(at(x, y));
+  EXPECT_EQ(strip,
+            (std::set<int>{kBlankColour, kHeadColour, SymbolColour('1'), SymbolColour(0x9B)}));
 }
 
 TEST(PictureTest, ThePngCarriesItsTexts) {

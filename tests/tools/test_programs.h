@@ -17,6 +17,7 @@ inline LoadedProgram AssembledProgram(std::string_view source) {
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.errors[0].message);
   LoadedProgram l;
   for (const Instruction& ins : r.program) l.program[++l.count] = ins;
+  l.labels = r.labels;
   return l;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/tur/tur_cli.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include "files/store/program_file.h"
 #include "tests/tools/png_decode.h"
 #include "tests/tools/test_programs.h"
+#include "tools/tur/assembler.h"
 #include "tools/tur/dot.h"
+#include "tools/tur/fd_output.h"
 #include "tools/tur/lister.h"
 
 namespace orv::tur {
@@ -268,6 +271,11 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{"run", Path("missing.tur")}, "missing.tur: cannot read it: no such file or directory"},
       {{"list", Path("odd.tur")}, "odd.tur: formato ilegal,"},
       {{"run", Path("odd.tur"), "--max-steps", "-1"}, "--max-steps needs a whole number"},
+      {{"run", Path("odd.tur"), "--max-steps", "99999999999999999999"},
+       "--max-steps 99999999999999999999: too large"},
+      {{"run", Path("odd.tur"), "--max-steps", "1000000000000000001"},
+       "--max-steps 1000000000000000001: too large"},
+      {{"run", "--", "-p.txt"}, "-p.txt: cannot read it: no such file or directory"},
       {{"run", Path("odd.tur"), "--at", "1001"}, "--at needs a cell from 1 to 1000"},
       {{"run", Path("odd.tur"), "--at", "999", "--tape", "abc"}, "runs past cell 1000"},
       {{"run", Path("odd.tur"), "--tape", "\xE2\x82\xAC"}, "\"\xE2\x82\xAC\" is not a symbol"},
@@ -290,6 +298,61 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), c.args.empty() ? usageLines : 1)
         << o.err;
   }
+}
+
+// Every help fits a terminal of 80 columns, counted in characters.
+TEST_F(TurCliTest, EveryHelpFitsEightyColumns) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"list", "-h"},
+                                             {"asm", "-h"},
+                                             {"run", "-h"},
+                                             {"dot", "-h"},
+                                             {"test", "-h"}}) {
+    std::istringstream help(Tur(args).out);
+    for (std::string line; std::getline(help, line);) {
+      const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      });
+      EXPECT_LE(columns, 80) << args[0] << ": " << line;
+    }
+  }
+}
+
+// Whatever a command writes on standard output, a write that fails (here on a full disk) fails
+// the command with the cause, never with the status of success.
+TEST_F(TurCliTest, AWriteErrorOnStandardOutputFailsEveryCommandWithItsCause) {
+  const std::string program = Assembled("p", "write 1\nhalt\n");
+  WriteBytes(Path("p.cases"), "blank -> halt, tape \"1\"\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"--version"},
+      {"help", "run"},
+      {"run", "--help"},
+      {"list", program},
+      {"asm", Path("p.txt"), "-o", "-"},
+      {"run", program},
+      {"run", program, "--picture", "-"},
+      {"dot", program},
+      {"test", Path("p.cases"), program},
+      {"test", Path("p.cases"), program, "--junit", "-"},
+  };
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  for (const auto& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    PosixFileSystem files;
+    std::istringstream in;
+    std::ostringstream err;
+    FdOutput buffer(full);
+    std::ostream out(&buffer);
+    Context context{in, out, err, files};
+    context.outError = [&buffer] { return buffer.error(); };
+    EXPECT_EQ(TurMain(args, context), kExitUsage);
+    EXPECT_THAT(err.str(),
+                HasSubstr("tur: standard output: cannot write it: no space left on device\n"));
+  }
+  ::close(full);
 }
 
 TEST_F(TurCliTest, AsmWithErrorsNamesEachAndWritesNothing) {
@@ -367,8 +430,23 @@ DecodedPng ReadPng(const fs::path& p) {
   return DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
-// The documented size: a cell 400 / columns pixels wide, from 1 to 16; a row 400 / rows pixels
-// tall, from 1 to the cell's width.
+// The tape of a row as the picture shows it, one character a cell: '.' white, '1' orange, '0' sky
+// blue, '?' anything else; read left of the head's stripe, which leaves the cell's first pixel.
+std::string RowCells(const DecodedPng& png, int y, int cellWidth, int columns) {
+  std::string cells;
+  for (int x = 0; x < columns * cellWidth; x += cellWidth) {
+    const Rgb c = png.At(x, y);
+    cells += c == Rgb{0xFF, 0xFF, 0xFF}   ? '.'
+             : c == Rgb{0xE6, 0x9F, 0x00} ? '1'
+             : c == Rgb{0x56, 0xB4, 0xE9} ? '0'
+                                          : '?';
+  }
+  return cells;
+}
+
+// The documented size of the diagram, above its legend: a cell 400 / columns pixels wide, from 1
+// to 16; a row 400 / rows pixels tall, from 1 to the cell's width. (A run this short is not tall
+// enough to be drawn wider.)
 std::pair<int, int> DocumentedSize(int columns, int rows) {
   const int cell = std::clamp(400 / columns, 1, 16);
   const int row = std::clamp(400 / rows, 1, cell);
@@ -385,27 +463,19 @@ TEST_F(TurCliTest, TheBusyBeaversRunAsAPictureOfTheDocumentedSize) {
   const DecodedPng png = ReadPng(Path("bb4.png"));
   ASSERT_TRUE(png.ok);
   // 400 steps, so 401 rows; the head reaches cells 490 to 503, and two blank cells either side.
-  EXPECT_EQ(std::pair(png.width, png.height), DocumentedSize(18, 401));
+  // The legend below widens the picture to hold its words.
+  const auto [width, height] = DocumentedSize(18, 401);
+  EXPECT_GE(png.width, width);
+  EXPECT_GT(png.height, height);
+  EXPECT_EQ(RowCells(png, height - 1, width / 18, 18), "..1.111111111111..");
+  EXPECT_NE(RowCells(png, height, width / 18, 18), "..1.111111111111..")
+      << "the legend's first row";
   EXPECT_EQ(png.texts.at("Steps"), "400");
   EXPECT_EQ(png.texts.at("Steps per row"), "1");
   EXPECT_EQ(png.texts.at("Ending"), "HALT");
   EXPECT_EQ(png.texts.at("Cells"), "488..505");
   EXPECT_EQ(png.texts.at("Program"), Example("bb4.tur"));
   EXPECT_THAT(png.texts.at("Software"), HasSubstr("tur (Orvelta)"));
-}
-
-// The tape of a row as the picture shows it, one character a cell: '.' white, '1' orange, '0' sky
-// blue, '?' anything else; read left of the head's stripe, which leaves the cell's first pixel.
-std::string RowCells(const DecodedPng& png, int y, int cellWidth) {
-  std::string cells;
-  for (int x = 0; x < png.width; x += cellWidth) {
-    const Rgb c = png.At(x, y);
-    cells += c == Rgb{0xFF, 0xFF, 0xFF}   ? '.'
-             : c == Rgb{0xE6, 0x9F, 0x00} ? '1'
-             : c == Rgb{0x56, 0xB4, 0xE9} ? '0'
-                                          : '?';
-  }
-  return cells;
 }
 
 TEST_F(TurCliTest, ALongRunIsSampledToItsRowsFromTheFirstTapeToTheLast) {
@@ -417,12 +487,13 @@ TEST_F(TurCliTest, ALongRunIsSampledToItsRowsFromTheFirstTapeToTheLast) {
   // is the tape after step 400.
   EXPECT_EQ(png.texts.at("Steps per row"), "16");
   const auto [width, height] = DocumentedSize(18, 26);
-  ASSERT_EQ(std::pair(png.width, png.height), std::pair(width, height));
+  ASSERT_GE(png.width, width);
+  ASSERT_GT(png.height, height);
   const int rowHeight = height / 26;
-  EXPECT_EQ(RowCells(png, 0, width / 18), "..................");
-  EXPECT_EQ(RowCells(png, height - 1, width / 18), "..1.111111111111..");
-  EXPECT_NE(RowCells(png, height - 1 - rowHeight, width / 18),
-            RowCells(png, height - 1, width / 18));
+  const int cell = width / 18;
+  EXPECT_EQ(RowCells(png, 0, cell, 18), "..................");
+  EXPECT_EQ(RowCells(png, height - 1, cell, 18), "..1.111111111111..");
+  EXPECT_NE(RowCells(png, height - 1 - rowHeight, cell, 18), RowCells(png, height - 1, cell, 18));
 }
 
 TEST_F(TurCliTest, ARunThatStopsEarlyStillGivesItsPicture) {
@@ -492,16 +563,39 @@ TEST_F(TurCliTest, APictureThatCannotBeWrittenIsRefusedBeforeTheRun) {
   }
 }
 
+// An output name may be as long as the system allows: the save's temporary file beside it must
+// not be longer.
+TEST_F(TurCliTest, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
+  const std::string source = Assembled("p", "halt\n");
+  for (const std::size_t length : {247u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string program = Path(std::string(length - 4, 'a') + ".tur");
+    const Outcome assembled = Tur({"asm", Path("p.txt"), "-o", program});
+    EXPECT_EQ(assembled.status, kExitOk) << assembled.err;
+    EXPECT_EQ(ReadBytes(program), ReadBytes(source));
+    const std::string picture = Path(std::string(length - 4, 'b') + ".png");
+    const Outcome drawn = Tur({"run", source, "--picture", picture});
+    EXPECT_EQ(drawn.status, kExitOk) << drawn.err;
+    EXPECT_TRUE(fs::exists(picture));
+  }
+}
+
+// The same graph from the program file and its source, the source's labels naming its nodes.
 TEST_F(TurCliTest, DotPrintsTheGraphOfAProgramFileOrATextSource) {
   const LoadedProgram l = AssembledProgram(ReadBytes(Example("binc.txt")));
+  ASSERT_FALSE(l.labels.empty());
   for (const char* name : {"binc.tur", "binc.txt"}) {
     SCOPED_TRACE(name);
+    const bool source = std::string_view(name).ends_with(".txt");
     for (const bool blocks : {false, true}) {
       std::vector<std::string> args = {"dot", Example(name)};
       if (blocks) args.push_back("--blocks");
       const Outcome o = Tur(args);
       EXPECT_EQ(o.status, kExitOk) << o.err;
-      EXPECT_EQ(o.out, ProgramGraph(l.program, l.count, {blocks, name}));
+      EXPECT_EQ(o.out,
+                ProgramGraph(l.program, l.count,
+                             {blocks, name, source ? l.labels : std::vector<SourceLabel>{}}));
+      EXPECT_EQ(o.out.find("carry:") != std::string::npos, source);
     }
   }
   WriteBytes(Path("bad.txt"), "halt\njump 3\n");

@@ -154,16 +154,16 @@ TEST(TurDot, ReadsAProgramAsEveryCommandDoes) {
   tur.input = source;
   const Outcome piped = tur({"dot", "-"});
   EXPECT_EQ(piped.status, kExitOk) << piped.err;
-  EXPECT_EQ(piped.out, ProgramGraph(l.program, l.count, {false, ""}));
+  EXPECT_EQ(piped.out, ProgramGraph(l.program, l.count, {false, "", l.labels}));
   EXPECT_EQ(piped.err, "");
 
   // A source under any name is told by what it holds.
   const Outcome bare = tur({"dot", dir.Write("binc", source), "--blocks"});
-  EXPECT_EQ(bare.out, ProgramGraph(l.program, l.count, {true, "binc"}));
+  EXPECT_EQ(bare.out, ProgramGraph(l.program, l.count, {true, "binc", l.labels}));
   EXPECT_EQ(bare.err, "");
   const std::string named = dir.Write("binc.tur", source);
   const Outcome misnamed = tur({"dot", named});
-  EXPECT_EQ(misnamed.out, ProgramGraph(l.program, l.count, {false, "binc.tur"}));
+  EXPECT_EQ(misnamed.out, ProgramGraph(l.program, l.count, {false, "binc.tur", l.labels}));
   EXPECT_EQ(misnamed.err,
             "tur: " + named + ": holds a text source, not program records; assembled it\n");
 

@@ -208,7 +208,7 @@ TEST_F(TurTestCommand, AMalformedCasesFileIsReportedBeforeAnythingRuns) {
   EXPECT_EQ(o.err,
             "bad.cases:2:9: error: expected the ending: halt, off the tape, no halt instruction, "
             "bad jump or never halts\n"
-            "bad.cases:4:8: error: at needs a number from 1 to 1000\n"
+            "bad.cases:4:8: error: at must be from 1 to 1000\n"
             "tur: bad.cases: 2 errors, nothing run\n");
   EXPECT_FALSE(fs::exists(dir_ / "r.xml"));
 
@@ -225,6 +225,8 @@ TEST_F(TurTestCommand, RefusesWhatCannotWork) {
       {{"cases.txt"}, "test needs a cases file and at least one program"},
       {{"cases.txt", "ana.tur", "-j", "0"}, "-j needs a number of jobs from 1 to 1024"},
       {{"cases.txt", "ana.tur", "--max-steps", "many"}, "--max-steps needs a whole number"},
+      {{"cases.txt", "ana.tur", "--max-steps", "99999999999999999999"},
+       "--max-steps 99999999999999999999: too large"},
       {{"-", "-"}, "standard input (\"-\") can be read only once"},
       {{"cases.txt", "ana.tur", "--tap", "--junit", "-"}, "both want standard output"},
       {{"cases.txt", "ana.tur", "--junit", "cases.txt"}, "the JUnit report would overwrite it"},

@@ -59,6 +59,60 @@ async function firstFrames(browser, url) {
   return times;
 }
 
+// The first frame over a slow connection (about a good 3G line: 1.6 Mbit/s down, 150 ms there and
+// back), the cache off: what a student on a phone waits for. The page asks for the wasm as soon as
+// its head is read (a preload), beside the script that starts it.
+const kSlowLine = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
+                   uploadThroughput: 0.75e6 / 8};
+
+async function throttledFirstFrames(browser, url) {
+  const times = [];
+  for (let i = 0; i < kLoads; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+    await cdp.send('Network.emulateNetworkConditions', kSlowLine);
+    await page.goto(url, {timeout: 120000});
+    await page.waitForFunction(() => performance.getEntriesByName('orvelta-first-frame').length,
+                               {timeout: 120000});
+    times.push(await page.evaluate(() =>
+      performance.getEntriesByName('orvelta-first-frame')[0].startTime));
+    await context.close();
+  }
+  return times;
+}
+
+// From a key's event to the frame that shows what it did: Right on the menu bar, the highlight
+// moving to the next label.
+async function keyToPaint(browser, url) {
+  const context = await browser.createBrowserContext();
+  const sim = await SimPage.open(context, url);
+  const times = [];
+  for (let i = 0; i < kEscRounds; ++i) {
+    await sleep(50 + 13 * i % 70);
+    await sim.page.evaluate(() => {
+      window.keyAt = 0;
+      window.keySeen = 0;
+      window.addEventListener('keydown', (e) => { window.keyAt = e.timeStamp; },
+                              {capture: true, once: true});
+      const row = document.querySelectorAll('#screen .row')[1];
+      const observer = new MutationObserver(() => {
+        observer.disconnect();
+        requestAnimationFrame(() => { window.keySeen = performance.now(); });
+      });
+      observer.observe(row, {subtree: true, attributes: true, characterData: true});
+    });
+    await sim.press('ArrowRight');
+    await sim.page.waitForFunction(() => window.keySeen > 0);
+    times.push(await sim.page.evaluate(() => window.keySeen - window.keyAt));
+  }
+  await context.close();
+  return times;
+}
+
 async function loadedBytes(browser, url) {
   const {context, page} = await newPage(browser);
   await page.goto(url);
@@ -191,8 +245,38 @@ async function nativeRates() {
 const server = await serve();
 const browser = await launchBrowser();
 try {
-  // ORV_WEB_BENCH=rate measures the rates alone, for a quick look.
+  // ORV_WEB_BENCH=rate measures the rates alone, for a quick look; =page the page's own figures
+  // (loading, size, keys), without the runs.
   const rateOnly = process.env.ORV_WEB_BENCH === 'rate';
+  const pageOnly = process.env.ORV_WEB_BENCH === 'page';
+  const spread = (xs) => `${median(xs).toFixed(1)} ms median, ${Math.min(...xs).toFixed(1)} ` +
+                         `to ${Math.max(...xs).toFixed(1)} ms over ${xs.length}`;
+  if (pageOnly) {
+    const frames = await firstFrames(browser, server.url);
+    const slow = await throttledFirstFrames(browser, server.url);
+    const keys = await keyToPaint(browser, server.url);
+    const sizes = await loadedBytes(browser, server.url);
+    const total = sizes.reduce((a, [, b]) => a + b, 0);
+    const line = (label, text) => console.log(`  ${label.padEnd(34)} ${text}`);
+    console.log(`Page (${os.cpus().length} cores, ${os.cpus()[0].model.trim()})`);
+    line('first frame after load', spread(frames));
+    line('first frame, slow 3G, no cache', spread(slow));
+    line('key to the frame that shows it', `${spread(keys)}   goal <= 50  ` +
+         `${Math.max(...keys) <= 50 ? 'meets' : 'misses'}`);
+    line('what the page loads', `${(total / 1024).toFixed(0)} KiB (${sizes.map(([n, b]) =>
+         `${n} ${(b / 1024).toFixed(1)}`).join(', ')})   goal <= 1 MB  ` +
+         `${total <= 1e6 ? 'meets' : 'misses'}`);
+  } else {
+    await runFigures(rateOnly);
+  }
+} finally {
+  await browser.close();
+  await server.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+}
+
+// The rates against the terminal build, the Esc, the first frame and the size.
+async function runFigures(rateOnly) {
   const frames = rateOnly ? [0] : await firstFrames(browser, server.url);
   const sizes = rateOnly ? [] : await loadedBytes(browser, server.url);
   const webSeconds = await browserRates(browser, server.url);

@@ -8,7 +8,7 @@ import {describe, test} from 'node:test';
 
 import {engine, sleep, unlessIn, useBrowser} from './harness.mjs';
 
-const {scratch, openSim, assemble, browser} = useBrowser('files');
+const {scratch, openSim, openBeside, assemble, browser} = useBrowser('files');
 
 // Archivo, Salvar under `name`; the pull-down closes when the file is written.
 async function save(sim, name) {
@@ -53,9 +53,42 @@ async function allowDownloads(sim) {
   return dir;
 }
 
+// The stored files as the Download list names them.
+async function openList(sim) {
+  if (await sim.page.$eval('#download-list', (e) => e.hidden)) await sim.page.click('#download');
+}
+
+async function listed(sim) {
+  await openList(sim);
+  const names = await sim.page.$$eval('#download-list .file button:first-child',
+                                      (bs) => bs.map((b) => b.textContent));
+  await sim.page.click('#download');  // closes the list
+  return names;
+}
+
+// The page's own questions (confirm, prompt) answered in turn: true accepts, false dismisses, a
+// string is typed into a prompt. Returns the questions asked.
+function answerDialogs(sim, ...answers) {
+  const asked = [];
+  sim.page.on('dialog', async (dialog) => {
+    if (dialog.type() === 'beforeunload') return;
+    asked.push(dialog.message());
+    const answer = answers.shift();
+    if (answer === false || answer === undefined) await dialog.dismiss();
+    else await dialog.accept(typeof answer === 'string' ? answer : undefined);
+  });
+  return asked;
+}
+
+async function status(sim, match) {
+  await sim.page.waitForFunction((p) => new RegExp(p).test(document.getElementById('status').textContent),
+                                 {timeout: 5000}, match.source);
+  return sim.page.$eval('#status', (e) => e.textContent);
+}
+
 async function download(sim, dir, name) {
   await sim.page.click('#download');
-  const buttons = await sim.page.$$('#download-list button');
+  const buttons = await sim.page.$$('#download-list .file button:first-child');
   const labels = await Promise.all(buttons.map((b) => b.evaluate((e) => e.textContent)));
   const at = labels.findIndex((l) => l.startsWith(name + ' '));
   assert.notEqual(at, -1, `${name} is listed: ${labels.join(', ')}`);
@@ -139,13 +172,10 @@ describe('files', () => {
 
     assert.match(await upload(sim, huge), /204800 bytes.*at most 11996 bytes/);
     assert.match(await upload(sim, notes), /must end in \.tur/);
-    assert.match(await upload(sim, foreign), /a character the File Name prompt cannot take/);
+    assert.match(await upload(sim, foreign), /"名", "前", which the File Name prompt cannot type/);
     await upload(sim, ragged);
     await upload(sim, tooMany);
-    await sim.page.click('#download');
-    const names = await sim.page.$$eval('#download-list button', (bs) => bs.map((b) => b.textContent));
-    assert.deepEqual(names, ['many.tur (12000 bytes)', 'ragged.tur (7 bytes)']);
-    await sim.page.click('#download');  // closes the list
+    assert.deepEqual(await listed(sim), ['many.tur (12000 bytes)', 'ragged.tur (7 bytes)']);
 
     await sim.typeProgram();
     await sim.press('a', 'c');
@@ -259,7 +289,226 @@ describe('files', () => {
     await sleep(200);
     assert.match(await sim.row(5), /│Salvar    │/);
     assert.doesNotMatch((await sim.rows()).join('\n'), /Reescribir|error/);
+    assert.match(await status(sim, /read-only/), /examples\/ folder is read-only/,
+                 'the line beside the page says why');
     await sim.press('Escape');
+    await sim.context.close();
+  });
+
+  test('a save outside the program\'s folder is refused with the write error, not lost later',
+       async () => {
+    const sim = await openSim();
+    await sim.typeProgram();
+    await sim.press('a', 't');
+    await sim.waitRow(14, 'Tray.:');
+    await sim.type('/tmp/');
+    await sim.press('Enter');
+    await sim.press('s');  // the pull-down is still open
+    await sim.answerName('fuera');
+    await sim.waitRow(14, '│error escribiendo ,<RETURN> para  continuar ');
+    assert.match(await status(sim, /folder/), /nothing is saved in \/tmp\//);
+    await sim.press('Enter');
+    await sim.waitGone(14, 'error escribiendo');
+    await sim.press('Escape');
+    assert.deepEqual(await listed(sim), []);
+    await sim.context.close();
+  });
+
+  test('closing or reloading with unsaved changes asks first; a saved program does not',
+       async () => {
+    const sim = await openSim();
+    sim.stayOnUnload = true;
+    await sim.typeProgram();
+    await sim.page.close({runBeforeUnload: true});
+    await sleep(300);
+    assert.equal(sim.unloadQuestions, 1);
+    assert.equal(sim.page.isClosed(), false, 'the page stays when the user says so');
+    await sim.waitRow(6, '3 halt');
+
+    await save(sim, 'tres');
+    await waitMenuClosed(sim);
+    const closed = new Promise((resolve) => sim.page.once('close', resolve));
+    await sim.page.close({runBeforeUnload: true});
+    await closed;
+    assert.equal(sim.unloadQuestions, 1, 'no second question');
+    await sim.context.close();
+  });
+
+  test('two tabs share the store: a load finds the other\'s save, a save asks to replace it',
+       async () => {
+    const first = await openSim();
+    const second = await openBeside(first);
+    // A tab in the background gets no frames: each is brought to the front before it is used.
+    const use = (sim) => sim.page.bringToFront();
+    await use(first);
+    await first.typeProgram();
+    await save(first, 'dos');
+    await waitMenuClosed(first);
+
+    await use(second);
+    await load(second, 'dos');
+    await waitMenuClosed(second);
+    await second.waitRow(6, '3 halt');
+
+    await second.press('e', 'End', 'ArrowDown');
+    await second.type('l');
+    await second.press('Escape');
+    await second.waitRow(7, '4 left');
+    await use(first);
+    await save(first, 'otro');  // made after the second tab started
+    await waitMenuClosed(first);
+    await use(second);
+    await save(second, 'otro');
+    await second.waitRow(14, 'Reescribir: otro');
+    await second.press('s');
+    await waitMenuClosed(second);
+
+    await use(first);
+    await first.page.reload();
+    await first.waitRow(24, '▲');
+    await load(first, 'otro');
+    await waitMenuClosed(first);
+    await first.waitRow(7, '4 left');
+    assert.deepEqual(await listed(first), ['dos.tur (12 bytes)', 'otro.tur (16 bytes)']);
+    assert.deepEqual([...first.errors, ...second.errors], []);
+    await first.context.close();
+  });
+
+  test('a name with a leading dot is there after a reload', async () => {
+    const sim = await openSim();
+    await sim.typeProgram();
+    await save(sim, '.hid');
+    await waitMenuClosed(sim);
+    await sim.page.reload();
+    await sim.waitRow(24, '▲');
+    await load(sim, '.hid');
+    await waitMenuClosed(sim);
+    await sim.waitRow(6, '3 halt');
+    await sim.context.close();
+  });
+
+  test('an upload the File Name prompt could not name is refused; one that replaces asks first',
+       async () => {
+    const sim = await openSim();
+    const file = (name) => fileOf(name, [4, 0, 0, 0]);
+    // ó is the last letter the prompt types, ú the first it does not.
+    const cases = [
+      {name: 'año.tur', refused: '"ñ"'},
+      {name: 'menú.tur', refused: '"ú"'},
+      {name: 'ÑU.tur', refused: '"Ñ"'},
+      {name: 'canción.tur', refused: null},
+      {name: '.oculto.tur', refused: null},
+    ];
+    for (const {name, refused} of cases) {
+      const said = await upload(sim, file(name));
+      if (refused) {
+        assert.match(said, new RegExp(`${refused}, which the File Name prompt cannot type`), name);
+      } else {
+        assert.match(said, /is in the folder/, name);
+      }
+    }
+    const asked = answerDialogs(sim, false, true);
+    const other = fileOf('canción.tur', [4, 0, 0, 0, 4, 0, 0, 0]);
+    assert.match(await upload(sim, other), /not uploaded: the stored one stays/);
+    assert.deepEqual(await listed(sim), ['.oculto.tur (4 bytes)', 'canción.tur (4 bytes)']);
+    assert.match(await upload(sim, other), /in place of the old one/);
+    assert.deepEqual(await listed(sim), ['.oculto.tur (4 bytes)', 'canción.tur (8 bytes)']);
+    assert.equal(asked.length, 2);
+    assert.match(asked[0], /"canción\.tur" is stored already/);
+    await sim.context.close();
+  });
+
+  test('the Download list renames a stored program and deletes one after a question', async () => {
+    const sim = await openSim();
+    await sim.typeProgram();
+    await save(sim, 'tres');
+    await waitMenuClosed(sim);
+    const asked = answerDialogs(sim, 'cuatro', false, true);
+    const click = async (label) => {
+      await openList(sim);
+      await sim.page.click(`#download-list button[aria-label="${label}"]`);
+    };
+    await click('Rename tres.tur');
+    assert.match(await status(sim, /now/), /"tres\.tur" is now "cuatro\.tur"/);
+    await click('Delete cuatro.tur');  // dismissed
+    await sleep(100);
+    assert.deepEqual(await listed(sim), ['cuatro.tur (12 bytes)']);
+    await sim.page.reload();
+    await sim.waitRow(24, '▲');
+    await load(sim, 'cuatro');
+    await waitMenuClosed(sim);
+    await sim.waitRow(6, '3 halt');
+    await click('Delete cuatro.tur');
+    await status(sim, /deleted/);
+    await sim.page.reload();
+    await sim.waitRow(24, '▲');
+    await sim.page.click('#download');
+    assert.match(await status(sim, /No saved files/), /No saved files yet/);
+    assert.equal(asked.length, 3);
+    await sim.context.close();
+  });
+
+  test('a store that never answers: the page starts after a while, saying files are not kept',
+       async () => {
+    const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+      IDBFactory.prototype.open = () => ({});  // a request whose events never come
+      document.addEventListener('DOMContentLoaded', () => {
+        const loading = document.getElementById('loading');
+        window.loadingShown = loading && !loading.hidden ? loading.textContent : null;
+      });
+    })});
+    assert.equal(await sim.page.evaluate(() => window.loadingShown), 'Loading…');
+    assert.equal(await sim.page.$eval('#loading', (e) => e.hidden), true);
+    assert.match(await sim.page.$eval('#store-notice', (e) => e.textContent),
+                 /will not be kept.*did not answer/);
+    await sim.typeProgram();
+    await save(sim, 'tres');
+    await waitMenuClosed(sim);
+    await load(sim, 'tres');
+    await waitMenuClosed(sim);
+    await sim.waitRow(6, '3 halt');
+    await sim.context.close();
+  });
+
+  test('the page asks the browser to keep the store, and says so where it will not (private)',
+       async () => {
+    const asked = (quota) => (page) => page.evaluateOnNewDocument((quota) => {
+      window.persistAsked = 0;
+      Object.defineProperty(navigator, 'storage', {value: {
+        persist: async () => { ++window.persistAsked; return false; },
+        estimate: async () => ({quota, usage: 0}),
+      }});
+    }, quota);
+    const cases = [
+      {name: 'a private window\'s small quota', quota: 100 * 1024 * 1024, notice: true},
+      {name: 'an ordinary quota', quota: 50 * 1024 * 1024 * 1024, notice: false},
+    ];
+    for (const c of cases) {
+      const sim = await openSim({beforeLoad: asked(c.quota)});
+      await sim.page.waitForFunction(() => window.persistAsked === 1);
+      await sleep(100);
+      const notice = await sim.page.$eval('#store-notice', (e) => (e.hidden ? '' : e.textContent));
+      if (c.notice) assert.match(notice, /private window.*throws its stored files away/, c.name);
+      else assert.equal(notice, '', c.name);
+      await sim.context.close();
+    }
+  });
+
+  test('the page loads without a failed request, and names an icon that is there', async () => {
+    const failed = [];
+    const sim = await openSim({beforeLoad: (page) => {
+      page.on('response', (r) => { if (r.status() >= 400) failed.push(`${r.status()} ${r.url()}`); });
+      page.on('requestfailed', (r) => failed.push(`failed ${r.url()}`));
+    }});
+    // Browsers ask for /favicon.ico by themselves unless the page names its icon.
+    const icon = await sim.page.evaluate(async () => {
+      const link = document.querySelector('link[rel~="icon"]');
+      return link ? (await fetch(link.href)).status : 'no icon named';
+    });
+    assert.equal(icon, 200);
+    await sleep(300);
+    assert.deepEqual(failed, []);
+    assert.deepEqual(sim.errors, []);
     await sim.context.close();
   });
 });

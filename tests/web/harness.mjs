@@ -36,6 +36,7 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
 };
 
 // Serves `root` as it stands, nothing above it.
@@ -175,12 +176,13 @@ export function useBrowser(name) {
     scratch: () => scratch,
     browser: () => browser,
     // A page of its own in a browser context of its own: nothing kept from another test. In
-    // WebKit, a MiniBrowser of its own.
-    async openSim(options) {
+    // WebKit, a MiniBrowser of its own. With `fragment`, the page's address carries it (a link).
+    async openSim(options = {}) {
+      const url = server.url + (options.fragment ? '#' + options.fragment : '');
       if (engine === 'webkit') {
         const session = await WebDriverSession.start();
         try {
-          const sim = await SimPage.open(new WebDriverPage(session), server.url, options);
+          const sim = await SimPage.open(new WebDriverPage(session), url, options);
           sim.context = session;
           return sim;
         } catch (e) {
@@ -189,9 +191,16 @@ export function useBrowser(name) {
         }
       }
       const context = await browser.createBrowserContext();
-      const sim = await SimPage.open(context, server.url, options);
+      const sim = await SimPage.open(context, url, options);
       sim.context = context;
       return sim;
+    },
+    // A second page of the simulator beside `sim`, in its browser context (another tab of the
+    // same site, sharing its store).
+    async openBeside(sim) {
+      const other = await SimPage.open(sim.context, server.url);
+      other.context = sim.context;
+      return other;
     },
     // A program file as tur makes it from its text form.
     assemble(program, text) {
@@ -210,7 +219,17 @@ export class SimPage {
     this.page = page;
     this.errors = [];
     this.webdriver = page instanceof WebDriverPage;
-    if (!this.webdriver) page.on('pageerror', (e) => this.errors.push(e.message));
+    // The page asks before it is closed or reloaded with unsaved changes; a test leaves it unless
+    // it sets stayOnUnload, and unloadQuestions counts the questions.
+    this.stayOnUnload = false;
+    this.unloadQuestions = 0;
+    if (this.webdriver) return;
+    page.on('pageerror', (e) => this.errors.push(e.message));
+    page.on('dialog', async (dialog) => {
+      if (dialog.type() !== 'beforeunload') return;
+      ++this.unloadQuestions;
+      await (this.stayOnUnload ? dialog.dismiss() : dialog.accept());
+    });
   }
 
   // `browser` is puppeteer's browser context, or a page already open (puppeteer's or a
@@ -302,6 +321,28 @@ export class SimPage {
     const cdp = this.cdp || (this.cdp = await this.page.createCDPSession());
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key, code, text, unmodifiedText: text});
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code});
+  }
+
+  // The middle of cell (x, y), in the page's pixels.
+  async cellCentre(x, y) {
+    return this.page.evaluate((x, y) => {
+      const r = document.querySelectorAll('#screen .row')[y - 1].children[x - 1]
+                    .getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    }, x, y);
+  }
+
+  // A click on cell (x, y) of the screen.
+  async click(x, y) {
+    const at = await this.cellCentre(x, y);
+    await this.page.mouse.click(at.x, at.y);
+  }
+
+  // The wheel turned over cell (x, y): deltaY pixels, positive towards the user.
+  async wheel(x, y, deltaY) {
+    const at = await this.cellCentre(x, y);
+    await this.page.mouse.move(at.x, at.y);
+    await this.page.mouse.wheel({deltaY});
   }
 
   async type(text) {

@@ -87,4 +87,16 @@ std::optional<uint64_t> WholeNumber(std::string_view text) {
   return value;
 }
 
+bool OnlyDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string TooLargeNumber(std::string_view option, std::string_view text, uint64_t most) {
+  const auto n = WholeNumber(text);
+  if ((n && *n > most) || (!n && OnlyDigits(text))) {
+    return std::string(option) + " " + Shown(text) + ": too large";
+  }
+  return "";
+}
+
 }  // namespace orv::tur

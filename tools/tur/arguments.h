@@ -37,4 +37,15 @@ std::optional<std::string> ReadArguments(std::string_view command,
 // A whole number, all of it digits.
 std::optional<uint64_t> WholeNumber(std::string_view text);
 
+// Digits only, but more than a whole number holds: a number too large rather than no number.
+bool OnlyDigits(std::string_view text);
+
+// The most steps a run or a case may be limited to, and how messages write it.
+constexpr uint64_t kMostSteps = 1'000'000'000'000'000'000;
+constexpr std::string_view kMostStepsText = "10^18";
+
+// What an option's number says when it is wrong: "--max-steps 99999999999999999999: too large"
+// for one past `most`, otherwise empty.
+std::string TooLargeNumber(std::string_view option, std::string_view text, uint64_t most);
+
 }  // namespace orv::tur

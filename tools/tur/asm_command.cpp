@@ -87,9 +87,10 @@ constexpr OptionSpec kOptions[] = {{"-o", true}};
 const Command kAsmCommand{
     "asm",
     "SOURCE [-o FILE]",
-    "  Reads a program written as text and writes it as a program file: FILE.txt becomes\n"
-    "  FILE.tur beside it, and a source from standard input goes to standard output. Errors\n"
-    "  are reported as FILE:LINE:COLUMN; with any error nothing is written.\n"
+    "  Reads a program written as text and writes it as a program file: FILE.txt\n"
+    "  becomes FILE.tur beside it, and a source from standard input goes to standard\n"
+    "  output. Errors are reported as FILE:LINE:COLUMN; with any error nothing is\n"
+    "  written.\n"
     "    -o FILE             write the program file there (\"-o -\": standard output)\n",
     kOptions,
     Asm,

@@ -43,6 +43,7 @@ class Assembler {
     });
     ResolveLabels();
     WarnAboutTargets();
+    ListLabels();
     // Labels are resolved after the lines, so their errors come last; a user reads them in the
     // order of the text.
     std::stable_sort(result_.errors.begin(), result_.errors.end(),
@@ -288,6 +289,18 @@ class Assembler {
     long value = 0;
     for (char32_t d : digits) value = std::min(value * 10 + (d - '0'), 1'000'000L);
     return static_cast<int>(value);
+  }
+
+  void ListLabels() {
+    const int count = static_cast<int>(result_.program.size());
+    std::vector<std::pair<int, SourceLabel>> byLine;
+    for (const auto& [name, def] : labels_) {
+      if (def.target <= count)
+        byLine.push_back({def.line, {static_cast<int16_t>(def.target), name}});
+    }
+    std::sort(byLine.begin(), byLine.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [line, label] : byLine) result_.labels.push_back(std::move(label));
   }
 
   void ResolveLabels() {

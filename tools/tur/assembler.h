@@ -15,8 +15,16 @@ namespace orv::tur {
 // to its last slot.
 constexpr int kLoadableInstructions = ProgramCapacity;
 
+// A label of the source and the instruction it names.
+struct SourceLabel {
+  int16_t instruction;
+  std::string name;
+};
+
 struct AsmResult {
   std::vector<Instruction> program;  // instruction 1 first; fields a kind does not use are zero
+  // The labels that name instructions, in the order of the text.
+  std::vector<SourceLabel> labels;
   std::vector<SourceNote> errors;
   std::vector<SourceNote> warnings;
   // The line where reading stopped, after kMaxErrors errors or at an instruction the table has

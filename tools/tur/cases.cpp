@@ -6,6 +6,7 @@
 #include "machine/core/program.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
+#include "tools/tur/arguments.h"
 #include "tools/tur/messages.h"
 
 namespace orv::tur {
@@ -195,14 +196,19 @@ class LineReader {
     return Advance();
   }
 
-  std::optional<Mistake> ReadCell(std::string_view what, uint64_t most, uint64_t& value) {
+  // `mostText`: how the message writes `most`, where its digits would not read at a glance.
+  std::optional<Mistake> ReadCell(std::string_view what, uint64_t most, uint64_t& value,
+                                  std::string_view mostText = {}) {
     const Token word = token_;
     if (auto m = Advance()) return m;
     const auto n = Number(token_);
-    if (!n || *n < 1 || *n > most) {
+    const std::string range =
+        "from 1 to " + (mostText.empty() ? std::to_string(most) : std::string(mostText));
+    if (!n) {
       return Mistake{token_.kind == Kind::kEnd ? word.column : token_.column,
-                     std::string(what) + " needs a number from 1 to " + std::to_string(most)};
+                     std::string(what) + " needs a number " + range};
     }
+    if (*n < 1 || *n > most) return Mistake{token_.column, std::string(what) + " must be " + range};
     value = *n;
     return Advance();
   }
@@ -219,7 +225,7 @@ class LineReader {
         haveAt = true;
       } else if (IsWord(U"limit")) {
         if (case_.limit) return Mistake{column, "limit is given twice"};
-        if (auto m = ReadCell("limit", uint64_t{1} << 62, value)) return m;
+        if (auto m = ReadCell("limit", kMostSteps, value, kMostStepsText)) return m;
         case_.limit = value;
       } else if (token_.kind == Kind::kEnd) {
         return Mistake{column,

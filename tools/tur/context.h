@@ -51,6 +51,8 @@ struct Context {
   Interrupt* interrupt = nullptr;  // none: Ctrl-C ends tur as it ends any program
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   unsigned cores = 1;  // what `tur test` spreads its runs over unless told otherwise
+  // Why writing to `out` failed (an errno), where the stream can tell; 0 or unset: unknown.
+  std::function<int()> outError = [] { return 0; };
 
   // Someone is there to watch a long run and to stop it.
   bool Attended() const { return inIsTerminal || errIsTerminal; }

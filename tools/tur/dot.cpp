@@ -54,11 +54,20 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
-// A node's label: one instruction as it stands, or a block left-justified line by line.
-std::string NodeLabel(const ProgramTable& program, int16_t first, int16_t last) {
-  if (first == last) return DotString(Line(first, program[first], first));
+// A node's label: one instruction as it stands, or a block left-justified line by line; each
+// label of the source on a line of its own above the instruction it names.
+std::string NodeLabel(const ProgramTable& program, int16_t first, int16_t last,
+                      const std::vector<SourceLabel>& labels) {
+  std::vector<std::string> lines;
+  for (int16_t i = first; i <= last; ++i) {
+    for (const SourceLabel& l : labels) {
+      if (l.instruction == i) lines.push_back(l.name + ":");
+    }
+    lines.push_back(Line(i, program[i], last));
+  }
+  if (lines.size() == 1) return DotString(lines.front());
   std::string label = "\"";
-  for (int16_t i = first; i <= last; ++i) label += EscapedText(Line(i, program[i], last)) + "\\l";
+  for (const std::string& line : lines) label += EscapedText(line) + "\\l";
   return label + "\"";
 }
 
@@ -141,7 +150,7 @@ std::string ProgramGraph(const ProgramTable& program, int16_t count, const Graph
     while (last < count && !starts[last + 1]) ++last;
     const std::string id = NodeId(first);
     dot += "  " + id + " [label=";
-    dot += NodeLabel(program, first, last);
+    dot += NodeLabel(program, first, last, options.labels);
     if (program[last].op == OpHalt) dot += ", peripheries=2";
     dot += "];\n";
     graph.EdgesFrom(id, last);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "machine/core/program.h"
+#include "tools/tur/assembler.h"
 
 namespace orv::tur {
 
@@ -15,11 +16,14 @@ struct GraphOptions {
   bool blocks = false;
   // Shown above the graph when not empty (UTF-8).
   std::string title;
+  // A text source's labels, each shown as "name:" above the instruction it names.
+  std::vector<SourceLabel> labels = {};
 };
 
 // Instructions 1..count as a directed graph. A node is labelled with its instruction as the
 // listing shows it (a block with its instructions one below the other); an `if` has an edge
-// labelled with its symbol to its target and a plain one to the next instruction; a goto, a move
+// labelled with its symbol to its target and a plain one to the next instruction (a source's
+// labels stand above the instructions they name, so a node reads by its name); a goto, a move
 // and a write have a plain edge to where the run goes on. A halt is drawn with a double border.
 // Jumps outside the program lead to a "bad jump" node, and going on past the last instruction to a
 // "past the end" node. A point marks where the run starts.

@@ -5,6 +5,7 @@
 
 #include "tools/tur/command.h"
 #include "tools/tur/dot.h"
+#include "tools/tur/input.h"
 #include "tools/tur/program_source.h"
 #include "tools/tur/tur_cli.h"
 
@@ -25,13 +26,14 @@ int Dot(const Arguments& args, Context& context) {
 
   GraphOptions options;
   options.blocks = args.Has("--blocks");
+  options.labels = loaded->labels;
   // The file's own name, with nothing in it that a viewer would take for anything but text.
   if (name != kStandardStream) {
     options.title = Shown(std::filesystem::path(name).filename().string());
   }
   context.out << ProgramGraph(loaded->program, loaded->count, options);
-  context.out.flush();
-  return context.out ? kExitOk : report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
+  return kExitOk;
 }
 
 constexpr OptionSpec kOptions[] = {{"--blocks", false}};
@@ -41,12 +43,13 @@ constexpr OptionSpec kOptions[] = {{"--blocks", false}};
 const Command kDotCommand{
     "dot",
     "PROGRAM [--blocks]",
-    "  Prints the program as a directed graph in Graphviz's DOT language, one node for each\n"
-    "  instruction, labelled as tur list shows it; draw it with dot(1):\n"
+    "  Prints the program as a directed graph in Graphviz's DOT language, one node\n"
+    "  for each instruction, labelled as tur list shows it; draw it with dot(1):\n"
     "      tur dot prog.tur | dot -Tsvg > prog.svg\n"
-    "  An if has an edge labelled with its symbol; a halt has a double border; jumps outside\n"
-    "  the program lead to a \"bad jump\" node, and going on past the last instruction to a\n"
-    "  \"past the end\" node.\n"
+    "  An if has an edge labelled with its symbol; a halt has a double border; jumps\n"
+    "  outside the program lead to a \"bad jump\" node, and going on past the last\n"
+    "  instruction to a \"past the end\" node. A text source's labels (carry:) stand\n"
+    "  above the instructions they name.\n"
     "    --blocks            one node for each straight run of moves and writes\n",
     kOptions,
     Dot,

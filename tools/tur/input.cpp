@@ -65,13 +65,18 @@ std::optional<std::string> ReadInput(const std::string& name, Context& context, 
   return std::nullopt;
 }
 
+std::optional<std::string> OutputFailure(Context& context) {
+  context.out.flush();
+  if (context.out) return std::nullopt;
+  const int error = context.outError();
+  return CannotWrite(kStandardStream, error != 0 ? Reason(error) : "a write error");
+}
+
 std::optional<std::string> WriteOutput(const std::string& name, std::string_view text,
                                        Context& context) {
   if (name == kStandardStream) {
     context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    context.out.flush();
-    if (!context.out) return CannotWrite(name, "a write error");
-    return std::nullopt;
+    return OutputFailure(context);
   }
   ErrorRecorder recorder(context.fs);
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());

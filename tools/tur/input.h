@@ -22,6 +22,10 @@ struct Input {
 // ("NAME: cannot read it: REASON").
 std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input);
 
+// Flushes standard output; when it could not all be written, the message with the cause
+// ("standard output: cannot write it: no space left on device").
+std::optional<std::string> OutputFailure(Context& context);
+
 // Writes `text` to `name` ("-": standard output). A file is saved as the simulator saves a
 // program: all of it or nothing, any file there left as it was should that fail, its permission
 // bits, owner and other names kept, a symbolic link followed. On failure returns the whole message

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/input.h"
 #include "tools/tur/lister.h"
 #include "tools/tur/program_source.h"
 #include "tools/tur/tur_cli.h"
@@ -21,8 +22,8 @@ int List(const Arguments& args, Context& context) {
   }
   ReportLoaded(name, *loaded, report);
   context.out << ListProgram(loaded->program, loaded->count);
-  context.out.flush();
-  return context.out ? kExitOk : report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
+  return kExitOk;
 }
 
 }  // namespace
@@ -30,9 +31,9 @@ int List(const Arguments& args, Context& context) {
 const Command kListCommand{
     "list",
     "PROGRAM",
-    "  Prints the program as text, one instruction per line in the words of the simulator's\n"
-    "  listing (\"   3 write 1\"), which tur asm reads back. A source is assembled first, so\n"
-    "  this also shows a source in the listing's words.\n",
+    "  Prints the program as text, one instruction per line in the words of the\n"
+    "  simulator's listing (\"   3 write 1\"), which tur asm reads back. A source is\n"
+    "  assembled first, so this also shows a source in the listing's words.\n",
     {},
     List,
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/store/posix_file_system.h"
+#include "tools/tur/fd_output.h"
 #include "tools/tur/tur_cli.h"
 
 namespace {
@@ -46,17 +47,33 @@ class SignalInterrupt final : public orv::tur::Interrupt {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG, and the save says so and keeps
+  // the old file, instead of the signal ending tur with a temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orv::PosixFileSystem fs;
     SignalInterrupt interrupt;
-    orv::tur::Context context{std::cin, std::cout, std::cerr, fs};
+    // Standard output through a buffer that keeps why a write failed. A terminal whose locale is
+    // not UTF-8 gets its text in the locale's characters, standard error too; files and pipes get
+    // UTF-8 whatever the locale, so that tur reads back what it wrote.
+    const bool localeText = orv::tur::TerminalWantsLocaleText();
+    orv::tur::FdOutput outBuffer(STDOUT_FILENO, localeText && ::isatty(STDOUT_FILENO) == 1);
+    std::ostream out(&outBuffer);
+    orv::tur::FdOutput errBuffer(STDERR_FILENO, true);
+    std::ostream localeErr(&errBuffer);
+    localeErr.setf(std::ios::unitbuf);
+    const bool errInLocale = localeText && ::isatty(STDERR_FILENO) == 1;
+    orv::tur::Context context{std::cin, out, errInLocale ? localeErr : std::cerr, fs};
+    context.outError = [&outBuffer] { return outBuffer.error(); };
     context.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
     context.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     context.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
     context.interrupt = &interrupt;
     context.cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return orv::tur::TurMain(args, context);
+    const int status = orv::tur::TurMain(args, context);
+    out.flush();  // what a command left unflushed; it has said already whether it all went
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "tur: " << e.what() << '\n';
     return orv::tur::kExitUsage;

@@ -82,6 +82,7 @@ namespace {
 
 constexpr int kTargetPixels = 400;
 constexpr int kMaxCellWidth = 16;
+constexpr int kMaxWidePixels = 1200;  // how wide a tall run is drawn at most
 
 struct CellRange {
   int first = TapeCapacity;
@@ -107,7 +108,13 @@ CellRange DrawnCells(const std::vector<TapeRow>& rows) {
 }
 
 PictureScale ChosenScale(int columns, int rows, PictureScale scale) {
-  if (scale.cellWidth <= 0) scale.cellWidth = std::clamp(kTargetPixels / columns, 1, kMaxCellWidth);
+  if (scale.cellWidth <= 0) {
+    // About 400 pixels wide, or half as wide as the picture is tall (up to 1200 pixels), so that
+    // a tall, narrow run has cells wide enough to read at a glance.
+    const int tall = rows * std::clamp(kTargetPixels / rows, 1, kMaxCellWidth);
+    const int wide = std::clamp(tall / 2, kTargetPixels, kMaxWidePixels);
+    scale.cellWidth = std::clamp(wide / columns, 1, kMaxCellWidth);
+  }
   if (scale.rowHeight <= 0) scale.rowHeight = std::clamp(kTargetPixels / rows, 1, scale.cellWidth);
   return scale;
 }
@@ -138,6 +145,7 @@ Picture DrawSpaceTime(const SpaceTime& spaceTime, PictureScale scale) {
   for (const TapeRow& row : rows) {
     uint8_t* pixel = line.data();
     for (int cell = cells.first; cell <= cells.last; ++cell) {
+      p.shown[row.tape[cell]] = true;
       pixel =
           std::fill_n(pixel, scale.cellWidth, static_cast<uint8_t>(SymbolColour(row.tape[cell])));
     }

@@ -86,6 +86,7 @@ struct Picture {
   int lastCell = 1;
   int cellWidth = 1;
   int rowHeight = 1;
+  std::array<bool, 256> shown{};  // the symbols some drawn cell holds, the blank among them
 };
 
 // The blank cells drawn beyond the outermost cell that holds a symbol or the head in some row.
@@ -95,8 +96,9 @@ constexpr int kPictureMargin = 2;
 // or the head in any row, with a margin of blank cells either side as far as the tape goes. The
 // head's cell is marked by a black stripe down the middle third of the cell (the whole cell when it
 // is one or two pixels wide). Unless `scale` says otherwise, small pictures are enlarged so that
-// they are about 400 pixels wide and tall: a cell is 400 / columns pixels wide, from 1 to 16, and
-// a row 400 / rows pixels tall, from 1 to the cell's width. No rows make an empty picture.
+// they are about 400 pixels wide and tall, and a tall one is drawn half as wide as it is tall (up
+// to 1200 pixels): a cell is that width / columns pixels wide, from 1 to 16, and a row 400 / rows
+// pixels tall, from 1 to the cell's width. No rows make an empty picture.
 Picture DrawSpaceTime(const SpaceTime& spaceTime, PictureScale scale = {});
 
 }  // namespace orv::tur

@@ -1,6 +1,7 @@
 #include "tools/tur/picture_file.h"
 
 #include "tools/tur/input.h"
+#include "tools/tur/legend.h"
 #include "tools/tur/messages.h"
 #include "tools/tur/png_writer.h"
 
@@ -12,7 +13,8 @@ namespace orv::tur {
 
 std::optional<std::string> WritePicture(const std::string& path, const SpaceTime& spaceTime,
                                         const PictureFacts& facts, Context& context) {
-  const Picture picture = DrawSpaceTime(spaceTime);
+  Picture picture = DrawSpaceTime(spaceTime);
+  AddLegend(picture, spaceTime.stepsPerRow());
   const std::string perRow = std::to_string(spaceTime.stepsPerRow());
   const std::vector<PngText> texts = {
       {"Software", "tur (Orvelta) " ORV_VERSION},
@@ -26,7 +28,8 @@ std::optional<std::string> WritePicture(const std::string& path, const SpaceTime
            (perRow == "1" ? " step" : " steps") +
            " from the tape before the first step, and the last row is the tape where the run "
            "ended or was stopped; one column for each tape cell; white is the blank, and a black "
-           "stripe marks the head's cell."},
+           "stripe marks the head's cell. The strip along the bottom names each colour and the "
+           "scales."},
   };
   const std::vector<uint8_t> png = EncodePng(picture, PicturePalette(), texts);
   if (png.empty()) return CannotWrite(path, "the picture could not be encoded");

@@ -16,7 +16,7 @@ struct PictureFacts {
   std::string ending;   // how the run ended, in words
 };
 
-// Draws the rows (with the automatic scale) and writes them to `path` ("-": standard output) as a
+// Draws the rows (with the automatic scale) and the legend below them, and writes them to `path` ("-": standard output) as a
 // PNG whose text chunks are "Software", "Program", "Steps" (of the last row), "Steps per row",
 // "Ending", "Cells" (the first and last tape cell shown, "488..505") and "Description". A file is
 // written as WriteOutput writes it. Returns the whole message of what went wrong

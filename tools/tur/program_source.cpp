@@ -150,6 +150,7 @@ LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
   loaded.count = 0;
   for (const Instruction& ins : r.program) loaded.program[++loaded.count] = ins;
   loaded.warnings = std::move(r.warnings);
+  loaded.labels = std::move(r.labels);
   return problem;
 }
 

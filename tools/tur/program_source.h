@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/core/program.h"
+#include "tools/tur/assembler.h"
 #include "tools/tur/context.h"
 #include "tools/tur/messages.h"
 #include "tools/tur/source_text.h"
@@ -34,6 +35,7 @@ FormGuess GuessForm(std::string_view name, std::string_view bytes);
 struct LoadedProgram {
   ProgramTable program{};
   int16_t count = 0;
+  std::vector<SourceLabel> labels;  // a text source's, as the assembler found them
   ProgramForm form = ProgramForm::kProgramFile;
   std::string note;                  // from FormGuess, with the name in front
   std::vector<SourceNote> warnings;  // the assembler's, for a text source

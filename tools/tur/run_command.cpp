@@ -52,6 +52,9 @@ std::optional<int> ReadRunArgs(const Arguments& args, RunArgs& ra, Reporter& rep
       }
       ra.at = static_cast<int>(*cell);
     } else if (name == "--max-steps") {
+      if (auto large = TooLargeNumber(name, value, kMostSteps); !large.empty()) {
+        return report.Usage("run", large);
+      }
       const auto n = WholeNumber(value);
       if (!n) return report.Usage("run", "--max-steps needs a whole number, not " + Quoted(value));
       ra.maxSteps = *n;
@@ -211,8 +214,11 @@ int Run(const Arguments& args, Context& context) {
   } else {
     PrintEnd(run.result, *state, program, count, out);
   }
+  // The result goes to standard error when the picture takes standard output.
   out.flush();
-  if (!out) return report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (&out == &context.out) {
+    if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
+  }
   // Drawn after the result is printed, so that a long run's result is not kept waiting; a run
   // stopped by Ctrl-C is drawn as far as it went.
   if (picture) {
@@ -236,19 +242,21 @@ const Command kRunCommand{
     "run",
     "PROGRAM [--tape TEXT] [--at CELL] [--max-steps N] [--trace]\n"
     "[--detect-loops] [--picture FILE.png [--rows N]]",
-    "  Runs the program on a blank tape and says how it ended, in the simulator's words, with\n"
-    "  the steps, the head and the program counter, and the written part of the tape. On a\n"
-    "  terminal a long run shows its progress, and Ctrl-C stops it and shows where it got to\n"
-    "  (and a picture asked for is drawn of the run up to there).\n"
+    "  Runs the program on a blank tape and says how it ended, in the simulator's\n"
+    "  words, with the steps, the head and the program counter, and the written part\n"
+    "  of the tape. On a terminal a long run shows its progress, and Ctrl-C stops it\n"
+    "  and shows where it got to (and a picture asked for is drawn of the run up to\n"
+    "  there).\n"
     "    --tape TEXT         write TEXT on the tape first, from the head's cell on\n"
     "    --at CELL           the cell where the head starts (1 to 1000, default 500)\n"
     "    --max-steps N       stop after N steps\n"
     "    --trace             print every step before it runs\n"
     "    --detect-loops      stop as soon as a state repeats: the program never halts\n"
-    "    --picture FILE.png  draw the run as a space-time diagram, a row for each step, once\n"
-    "                        the result is printed (\"-\": standard output, and the result\n"
-    "                        on standard error)\n"
-    "    --rows N            at most N rows, evenly sampled from a longer run (default 2000)\n",
+    "    --picture FILE.png  draw the run as a space-time diagram, a row for each\n"
+    "                        step, once the result is printed (\"-\": standard output,\n"
+    "                        and the result on standard error)\n"
+    "    --rows N            at most N rows, evenly sampled from a longer run\n"
+    "                        (default 2000)\n",
     kOptions,
     Run,
 };

@@ -39,6 +39,9 @@ std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, T
       }
       ta.jobs = static_cast<unsigned>(*n);
     } else if (name == "--max-steps") {
+      if (auto large = TooLargeNumber(name, value, kMostSteps); !large.empty()) {
+        return report.Usage("test", large);
+      }
       const auto n = WholeNumber(value);
       if (!n || *n < 1) {
         return report.Usage("test",
@@ -128,8 +131,7 @@ int Test(const Arguments& args, Context& context) {
   }
   context.out << (ta.tap ? TapReport(ta.cases, cases.cases, g)
                          : TableReport(ta.cases, cases.cases, g));
-  context.out.flush();
-  if (!context.out) return report.Fail(CannotWrite("-", "a write error"), kExitUsage);
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
   return status;
 }
 
@@ -141,16 +143,19 @@ constexpr OptionSpec kOptions[] = {
 const Command kTestCommand{
     "test",
     "CASES PROGRAM... [-j N] [--max-steps N] [--tap] [--junit FILE]",
-    "  Runs every case of the cases file on every program and prints a line for each case that\n"
-    "  failed (what was expected, what happened, after how many steps), a line for each\n"
-    "  program and, last, \"N passed, N failed\". A case is a line such as\n"
+    "  Runs every case of the cases file on every program and prints a line for each\n"
+    "  case that failed (what was expected, what happened, after how many steps), a\n"
+    "  line for each program and, last, \"N passed, N failed\". A case is a line\n"
+    "  such as\n"
     "      \"111+11\" -> halt, tape \"11111\", head 504\n"
     "  (see tur(1) for the whole format).\n"
     "    -j N                run N cases at a time (default: one per core)\n"
-    "    --max-steps N       the step limit of a case that sets none (default 100000000); a\n"
-    "                        case that reaches it fails, unless it expects never halts\n"
+    "    --max-steps N       the step limit of a case that sets none (default\n"
+    "                        100000000); a case that reaches it fails, unless it\n"
+    "                        expects never halts\n"
     "    --tap               print TAP instead of the table\n"
-    "    --junit FILE        also write the results as JUnit XML (\"-\": instead of the table)\n",
+    "    --junit FILE        also write the results as JUnit XML (\"-\": instead of the\n"
+    "                        table)\n",
     kOptions,
     Test,
 };

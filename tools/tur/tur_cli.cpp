@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/input.h"
 #include "tools/tur/messages.h"
 
 #ifndef ORV_VERSION
@@ -14,14 +15,15 @@ namespace {
 
 constexpr std::string_view kAbout =
     "Lists, assembles, runs, draws and tests the programs of the Orvelta simulator. A\n"
-    "PROGRAM is a program file (.tur) or a text source, which is assembled in memory first;\n"
-    "the two are told apart by what the file holds. \"-\" names standard input, and \"-o -\"\n"
-    "standard output.\n";
+    "PROGRAM is a program file (.tur) or a text source, which is assembled in memory\n"
+    "first; the two are told apart by what the file holds. \"-\" names standard input,\n"
+    "and \"-o -\" standard output.\n";
 
 constexpr std::string_view kExitStatus =
-    "Exit status: 0 the program halted, every case passed or the command succeeded; 1 a run\n"
-    "ended otherwise, a case failed or a source has errors; 2 bad arguments or a file that\n"
-    "cannot be read or written; 3 the program never halts; 130 Ctrl-C stopped the run.\n"
+    "Exit status: 0 the program halted, every case passed or the command succeeded; 1\n"
+    "a run ended otherwise, a case failed or a source has errors; 2 bad arguments or\n"
+    "a file that cannot be read or written; 3 the program never halts; 130 Ctrl-C\n"
+    "stopped the run.\n"
     "See tur(1).\n";
 
 std::string Usage() {
@@ -52,6 +54,13 @@ const Command* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// A text for standard output that tur ends with: the help, the version.
+int Answer(std::string_view text, Context& context, Reporter& report) {
+  context.out << text;
+  if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
+  return kExitOk;
+}
+
 }  // namespace
 
 int TurMain(const std::vector<std::string>& args, Context& context) {
@@ -64,18 +73,13 @@ int TurMain(const std::vector<std::string>& args, Context& context) {
   if (name == "--help" || name == "-h" || name == "help") {
     // "tur help run" is "tur run --help".
     if (args.size() > 1) {
-      if (const Command* c = FindCommand(args[1])) {
-        context.out << CommandHelp(*c);
-        return kExitOk;
-      }
+      if (const Command* c = FindCommand(args[1])) return Answer(CommandHelp(*c), context, report);
       return report.Usage("", "no command " + Quoted(args[1]));
     }
-    context.out << Help();
-    return kExitOk;
+    return Answer(Help(), context, report);
   }
   if (name == "--version") {
-    context.out << "tur (Orvelta) " ORV_VERSION "\n";
-    return kExitOk;
+    return Answer("tur (Orvelta) " ORV_VERSION "\n", context, report);
   }
   const Command* command = FindCommand(name);
   if (!command) return report.Usage("", "unknown command " + Quoted(name));
@@ -84,10 +88,7 @@ int TurMain(const std::vector<std::string>& args, Context& context) {
   if (auto mistake = ReadArguments(command->name, command->options, rest, arguments)) {
     return report.Usage(command->name, *mistake);
   }
-  if (arguments.help) {
-    context.out << CommandHelp(*command);
-    return kExitOk;
-  }
+  if (arguments.help) return Answer(CommandHelp(*command), context, report);
   return command->run(arguments, context);
 }
 

@@ -42,9 +42,11 @@ struct TerminalDevice::Impl {
   SCREEN* sp = nullptr;
   bool open = false;
   ColorMode colorMode = ColorMode::kNone;
+  bool utf8 = true;  // the locale shows every glyph as UTF-8
   TerminalPainter painter;
   TerminalInput input;
   bool soundOn = false;
+  bool mouseOn = false;  // the terminal reports the mouse
 
   bool Start(std::string& error);
   void Stop();
@@ -87,8 +89,9 @@ bool TerminalDevice::Impl::Start(std::string& error) {
   terminal_setup::SetModes();
   colorMode = terminal_setup::StartColors();
   input.Start(fileno(in));
-  if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString());
-  painter.Start(colorMode, terminal_setup::CanHideCursor());
+  mouseOn = options.mouse && input.StartMouse();
+  if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString(mouseOn));
+  painter.Start(colorMode, terminal_setup::CanHideCursor(), utf8);
   return true;
 }
 
@@ -107,12 +110,11 @@ void TerminalDevice::Impl::Stop() {
   in = out = nullptr;
 }
 
-// The terminal went away without the hang-up signal (ignored, as under nohup): the program's
-// last words are due all the same.
+// The terminal went away, and its hang-up signal is ignored (as under nohup) or still on its way:
+// the program's last words are due all the same, said once, whichever of the two comes first.
 void TerminalDevice::Impl::LostTerminal() {
-  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, true);
+  if (options.guardProcess) terminal_guard::EndForLostTerminal();
   Stop();
-  if (options.guardProcess) terminal_guard::RunSignalHooks(SIGHUP, false);
   std::_Exit(1);
 }
 
@@ -127,9 +129,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(const TerminalOptions& options,
                                                      std::string& error) {
-  if (!terminal_setup::SetUpLocale(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
+  impl->utf8 = terminal_setup::SetUpLocale();
   if (!impl->Start(error)) {
     impl->Stop();
     if (impl->ownFiles) {
@@ -148,7 +150,8 @@ void TerminalDevice::TakeInput(bool wait) {
   const TerminalInput::Burst burst = impl_->input.Read(wait);
   if (burst.lost) impl_->LostTerminal();
   if (burst.resized && impl_->options.guardProcess) {
-    terminal_guard::SetResetString(terminal_setup::ResetString());  // the bottom row moved
+    // the bottom row moved
+    terminal_guard::SetResetString(terminal_setup::ResetString(impl_->mouseOn));
   }
   if (burst.resized || burst.repaint) impl_->painter.Repaint();
   // Nobody can see what a key would do while the notice hides the page.
@@ -205,5 +208,9 @@ void TerminalDevice::Exit(int code) {
 ColorMode TerminalDevice::colorMode() const { return impl_->colorMode; }
 
 void TerminalDevice::Restore() { impl_->Stop(); }
+
+// As the terminal's own Ctrl-Z would, to the whole job: curses gives the terminal back before the
+// stop and draws the screen again after fg.
+bool TerminalDevice::Suspend() { return impl_->open && kill(0, SIGTSTP) == 0; }
 
 }  // namespace orv

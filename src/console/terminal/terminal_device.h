@@ -20,6 +20,9 @@ struct TerminalOptions {
   // uncaught exception, exit) to give the terminal back. Tests that open a terminal on a
   // pseudo-terminal leave the process alone.
   bool guardProcess = true;
+  // Reads the mouse (orvelta --mouse). A terminal that reports the mouse no longer selects text
+  // with it, so it is asked for only on request.
+  bool mouse = false;
 };
 
 // Only one TerminalDevice can be open at a time: curses has one current screen per process.
@@ -41,6 +44,7 @@ class TerminalDevice final : public BufferedDevice {
   void NoSound() override;
   int VideoMode() override;
   [[noreturn]] void Exit(int code) override;
+  bool Suspend() override;
 
   ColorMode colorMode() const;
   // Gives the terminal back now: cursor shown, keypad and alternate screen left, the modes it had

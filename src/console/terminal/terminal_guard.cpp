@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 
@@ -54,14 +55,37 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-void OnFatalSignal(int sig) {
-  RunSignalHooks(sig, true);
+// The one way out for every ending the program did not choose, whichever comes first: a signal,
+// or the device finding its terminal gone. It runs with every signal blocked, so a second ending
+// (the kernel's hang-up that follows a terminal gone, a TERM behind a HUP) waits for it instead
+// of starting the hooks again or cutting them short; the mark is set before anything is done.
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may touch it");
+
+void BlockEverySignal() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
+void EndOnce(int sig) {
+  if (ending.exchange(true)) return;
+  if (state.beforeRestore) state.beforeRestore(sig);
   RestoreNow();
-  RunSignalHooks(sig, false);
-  // The handler was installed to reset itself, so this ends the process as the signal would have,
-  // and whoever waits for it learns which signal it was.
+  if (state.afterRestore) state.afterRestore(sig);
+}
+
+void OnFatalSignal(int sig) {
+  EndOnce(sig);
+  // Ends the process as the signal would have, so whoever waits for it learns which signal it
+  // was: the default action, and the signal let through once raised again.
   signal(sig, SIG_DFL);
   raise(sig);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  _exit(128 + sig);  // not reached
 }
 
 void Catch(int sig) {
@@ -69,11 +93,8 @@ void Catch(int sig) {
   if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;  // e.g. nohup
   struct sigaction sa {};
   sa.sa_handler = OnFatalSignal;
-  // Nothing else interrupts the way out; the signal itself stays open, so that raising it again
-  // with the default action ends the process at once.
+  // Nothing interrupts the way out, the same signal again included.
   sigfillset(&sa.sa_mask);
-  sigdelset(&sa.sa_mask, sig);
-  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigaction(sig, &sa, nullptr);
 }
 
@@ -114,8 +135,10 @@ void SetSignalHooks(SignalHook beforeRestore, SignalHook afterRestore) {
   state.afterRestore = afterRestore;
 }
 
-void RunSignalHooks(int sig, bool beforeRestore) {
-  if (const SignalHook hook = beforeRestore ? state.beforeRestore : state.afterRestore) hook(sig);
+void EndForLostTerminal() {
+  BlockEverySignal();
+  EndOnce(SIGHUP);
+  _exit(1);
 }
 
 void Disarm() { state.armed = 0; }

@@ -15,13 +15,15 @@ void Install(int inFd, int outFd);
 // What the program does when a signal is about to end it: `beforeRestore` runs first, with the
 // terminal still as the program had it (the place for work that must not wait on a terminal that
 // may be gone), `afterRestore` once the terminal is given back (the place for a word on standard
-// error). Each gets the signal's number; either may be null. Both run inside the signal handler,
-// so they may do only what a handler may.
+// error). Each gets the signal's number; either may be null. Both run with every signal blocked,
+// at most once in the life of the process, inside the signal handler or as if there, so they may
+// do only what a handler may.
 using SignalHook = void (*)(int sig);
 void SetSignalHooks(SignalHook beforeRestore, SignalHook afterRestore);
-// Runs one of the hooks (before the terminal is given back, or after) for an ending that a signal
-// would have brought and that came some other way.
-void RunSignalHooks(int sig, bool beforeRestore);
+// The terminal went away and no hang-up signal came (or it comes late): the same way out as the
+// hang-up's, hooks and all, taken once whichever of the two comes first; then ends the process
+// with status 1.
+[[noreturn]] void EndForLostTerminal();
 
 // The bytes that put the terminal's display back (attributes, cursor, keypad, alternate screen),
 // worked out once curses knows the terminal.

@@ -1,15 +1,68 @@
 #include "console/terminal/terminal_painter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <string_view>
 
 #include "console/terminal/size_notice.h"
 #include "text/cp437.h"
 
 namespace orv {
 
-void TerminalPainter::Start(ColorMode colorMode, bool canHideCursor) {
+namespace {
+
+// The character of the terminal's line-drawing set nearest to a glyph, or 0: only those of the
+// VT100's set, which every terminal (and luit) that has one draws; arrows and blocks go out as
+// ASCII, since terminals that name them in their line-drawing set often show something else.
+// Its lines are single, so a double frame is drawn with single lines; curses itself puts ASCII in
+// where the terminal has no such set. Each VT100 letter with the glyphs it stands for.
+struct LineDrawingChar {
+  char letter;
+  std::u32string_view glyphs;
+};
+constexpr LineDrawingChar kLineDrawing[] = {
+    {'q', U"─═"},   {'x', U"│║"},   {'l', U"┌╔╒╓"}, {'k', U"┐╗╕╖"}, {'m', U"└╚╘╙"},
+    {'j', U"┘╝╛╜"}, {'w', U"┬╦╤╥"}, {'v', U"┴╩╧╨"}, {'t', U"├╠╞╟"}, {'u', U"┤╣╡╢"},
+    {'n', U"┼╬╪╫"}, {'a', U"░▒▓"},  {'~', U"·∙•"},  {'f', U"°"},    {'g', U"±"},
+    {'y', U"≤"},    {'z', U"≥"},    {'{', U"π"},    {'}', U"£"},    {'`', U"♦"},
+};
+
+chtype LineDrawing(char32_t cp) {
+  for (const LineDrawingChar& c : kLineDrawing) {
+    if (c.glyphs.find(cp) != std::u32string_view::npos) return NCURSES_ACS(c.letter);
+  }
+  return 0;
+}
+
+// Whether the locale has a character for `wc`.
+bool LocaleShows(wchar_t wc) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1);
+}
+
+}  // namespace
+
+void TerminalPainter::ChooseGlyphs(bool utf8) {
+  for (int b = 0; b < 256; ++b) {
+    Glyph& g = glyphs_[static_cast<std::size_t>(b)];
+    const char32_t cp = kCp437Glyph[static_cast<std::size_t>(b)];
+    g = {};
+    if (utf8 || LocaleShows(static_cast<wchar_t>(cp))) {
+      g.wide = static_cast<wchar_t>(cp);
+    } else if (const chtype acs = LineDrawing(cp)) {
+      g.acs = acs;
+    } else {
+      g.wide = static_cast<wchar_t>(kCp437Ascii[static_cast<std::size_t>(b)]);
+    }
+  }
+}
+
+void TerminalPainter::Start(ColorMode colorMode, bool canHideCursor, bool utf8) {
   colorMode_ = colorMode;
   canHideCursor_ = canHideCursor;
+  ChooseGlyphs(utf8);
   tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
   if (tooSmall_) DrawNotice();
 }
@@ -44,12 +97,17 @@ const TerminalPainter::Look& TerminalPainter::LookOf(uint8_t attr) {
 
 void TerminalPainter::DrawCell(int x, int y, uint8_t ch, uint8_t attr) {
   const Look& look = LookOf(attr);
-  // Every byte goes out as its glyph, control bytes included; never as the byte itself.
-  const wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyph[ch]), L'\0'};
+  // Every byte goes out as its glyph, control bytes included; never as the byte itself. Writing
+  // the bottom right cell reports an error (the cursor cannot move past it); the cell is written
+  // all the same.
+  const Glyph& g = glyphs_[ch];
+  if (g.acs != 0) {
+    mvwaddch(stdscr, y - 1, x - 1, g.acs | look.attrs | static_cast<chtype>(COLOR_PAIR(look.pair)));
+    return;
+  }
+  const wchar_t glyph[2] = {g.wide, L'\0'};
   cchar_t cell;
   setcchar(&cell, glyph, look.attrs, look.pair, nullptr);
-  // Writing the bottom right cell reports an error (the cursor cannot move past it); the cell is
-  // written all the same.
   mvwadd_wch(stdscr, y - 1, x - 1, &cell);
 }
 

@@ -16,8 +16,10 @@ namespace orv {
 
 class TerminalPainter {
  public:
-  // Once curses runs: how the terminal shows colours and whether it can hide its cursor.
-  void Start(ColorMode colorMode, bool canHideCursor);
+  // Once curses runs: how the terminal shows colours, whether it can hide its cursor, and whether
+  // the locale is UTF-8 (else each glyph is drawn as the locale has it, from the terminal's
+  // line-drawing set, or as its nearest ASCII).
+  void Start(ColorMode colorMode, bool canHideCursor, bool utf8 = true);
   // The screen to show; its page is drawn whole at the next present.
   void Attach(const Screen& screen);
 
@@ -38,6 +40,12 @@ class TerminalPainter {
     bool known = false;
   };
   const Look& LookOf(uint8_t attr);
+  // How each byte goes out: a character of the locale, or one of the line-drawing set.
+  struct Glyph {
+    wchar_t wide = L' ';
+    chtype acs = 0;  // not 0: this, from the terminal's alternate character set
+  };
+  void ChooseGlyphs(bool utf8);
   void DrawCell(int x, int y, uint8_t ch, uint8_t attr);
   void DrawNotice();
 
@@ -51,6 +59,7 @@ class TerminalPainter {
   // Colour pairs are made as needed, so a terminal with few pairs still gets the ones the
   // program uses.
   std::array<Look, 256> looks_{};
+  std::array<Glyph, 256> glyphs_{};
   std::array<short, 16 * 8> pairOf_{};  // by curses fg * 8 + bg; 0 none yet, -1 none to be had
   short nextPair_ = 1;
 

@@ -5,6 +5,7 @@
 #include <term.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 namespace orv::terminal_setup {
@@ -28,14 +29,23 @@ int CollectByte(int c) {
 
 }  // namespace
 
-// Many machines (CI among them) have no LANG at all.
-bool SetUpLocale(std::string& error) {
+bool LocaleNamed() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+bool SetUpLocale() {
   std::setlocale(LC_ALL, "");
   if (LocaleIsUtf8()) return true;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) && LocaleIsUtf8()) return true;
+  if (!LocaleNamed()) {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      if (std::setlocale(LC_CTYPE, name) && LocaleIsUtf8()) return true;
+    }
+    std::setlocale(LC_CTYPE, "");
   }
-  error = "no UTF-8 locale is available (try LANG=C.UTF-8)";
   return false;
 }
 
@@ -72,6 +82,9 @@ void SetModes() {
 }
 
 ColorMode StartColors() {
+  // NO_COLOR (set and not empty) asks every program for no colours: the look of a terminal
+  // without them.
+  if (const char* noColor = std::getenv("NO_COLOR"); noColor && *noColor) return ColorMode::kNone;
   // COLORS is known only once start_color has run.
   if (!has_colors() || start_color() != OK || COLORS < 8) return ColorMode::kNone;
   // Outside the page (a larger terminal, the size notice) the terminal keeps its own colours.
@@ -84,8 +97,10 @@ bool CanHideCursor() { return !Capability("civis").empty(); }
 // The cursor to the bottom left (where the shell goes on, on a terminal without an alternate
 // screen), attributes off, the cursor shown, the keypad back in its normal mode, the alternate
 // screen left.
-std::string ResetString() {
-  std::string reset;
+std::string ResetString(bool mouseOn) {
+  // The mouse reports curses asked for, in every form xterm-like terminals know, off again: a
+  // terminal left reporting would type escape sequences at the shell's prompt on every click.
+  std::string reset = mouseOn ? "\033[?1006l\033[?1002l\033[?1000l" : "";
   tputsSink = &reset;
   const std::string_view cup = Capability("cup");
   if (!cup.empty()) tputs(tiparm(std::string(cup).c_str(), LINES - 1, 0), 1, CollectByte);

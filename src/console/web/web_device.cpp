@@ -1,5 +1,6 @@
 #include "console/web/web_device.h"
 
+#include "console/edit_field.h"
 #include "console/web/browser_keys.h"
 #include "console/web/web_page.h"
 #include "text/cp437.h"
@@ -108,3 +109,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_key(int modifiers) {
 
 // The glyph table, for the page to draw the bytes with: 256 Unicode code points by byte.
 extern "C" EMSCRIPTEN_KEEPALIVE const char32_t* orv_web_glyphs() { return orv::kCp437Glyph.data(); }
+
+// Called by the page for a click (kind 1) or a wheel notch up (2) or down (3) on cell (x, y) of the
+// screen, from 1; as Pointer counts them.
+extern "C" EMSCRIPTEN_KEEPALIVE void orv_web_pointer(int kind, int x, int y) {
+  if (!orv::theDevice || kind < 1 || kind > 3 || x < 1 || x > orv::kScreenCols || y < 1 ||
+      y > orv::kScreenRows)
+    return;
+  orv::theDevice->Push(orv::PointerAt(static_cast<orv::Pointer>(kind), x, y));
+}
+
+// Whether the File Name prompt can type the code page 437 character `ch`: the page refuses an
+// upload whose name it could not, by the field's own test.
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_field_takes(int ch) {
+  return ch >= 0 && ch < 256 && orv::FieldTypes(static_cast<uint8_t>(ch)) ? 1 : 0;
+}

@@ -37,20 +37,24 @@ mergeInto(LibraryManager.library, {
   },
 
   // The file layer flushes a file with fsync; here that keeps the folder in the browser's store.
-  // The page's persist() resolves once the store holds every file as it is now, and rejects when
-  // the store refuses (full, or not allowed), which makes the flush fail with EIO, so a save that
-  // cannot be kept ends as a failed write and the old file stays.
-  fd_sync__deps: ['$SYSCALLS'],
+  // The page's persist(folder) resolves once the store holds every file as it is now, and rejects
+  // when the store refuses (full, or not allowed) or the file is not in the folder the store
+  // keeps, which makes the flush fail with EIO, so a save that cannot be kept ends as a failed
+  // write and the old file stays.
+  fd_sync__deps: ['$SYSCALLS', '$FS'],
   fd_sync__sig: 'ii',
   fd_sync: function(fd) {
+    var stream;
     try {
-      SYSCALLS.getStreamFromFD(fd);
+      stream = SYSCALLS.getStreamFromFD(fd);
     } catch (e) {
       return {{{ cDefine('EBADF') }}};
     }
+    var path = FS.getPath(stream.node);
+    var folder = FS.isDir(stream.node.mode) ? path : path.slice(0, path.lastIndexOf('/')) || '/';
     return Asyncify.handleSleep(function(wakeUp) {
-      Module['orvPage'].persist().then(function() { wakeUp(0); },
-                                       function() { wakeUp({{{ cDefine('EIO') }}}); });
+      Module['orvPage'].persist(folder).then(function() { wakeUp(0); },
+                                             function() { wakeUp({{{ cDefine('EIO') }}}); });
     });
   },
 });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "files/store/dos_mask.h"
@@ -43,6 +44,18 @@ FileStatus OpenRegular(const std::string& path, int flags, FileHandle& file) {
   return {};
 }
 
+// What a temporary name adds to the name it stands beside: a dot before, ".XXXXXX" after.
+constexpr std::size_t kTempNameAdds = 8;
+
+// The longest beginning of a file name that has at most `bytes` bytes and does not end inside a
+// UTF-8 character; so a temporary name fits where the final one only just does.
+std::string ShortenedTo(const std::string& name, std::size_t bytes) {
+  if (name.size() <= bytes) return name;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 // The bits a file made by creat(name, 0666) would get.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -73,7 +86,7 @@ FileStatus PosixFileSystem::CreateTemp(const std::string& besidePath, FileHandle
   const std::string dir = DirectoryOf(besidePath);
   const std::size_t slash = besidePath.rfind('/');
   const std::string base = slash == std::string::npos ? besidePath : besidePath.substr(slash + 1);
-  std::string name = dir + "/." + base + ".XXXXXX";
+  std::string name = dir + "/." + ShortenedTo(base, NAME_MAX - kTempNameAdds) + ".XXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return Errno();
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);

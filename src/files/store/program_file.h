@@ -18,6 +18,10 @@ namespace orv {
 Record EncodeRecord(const Instruction& in);
 Instruction DecodeRecord(const Record& record);
 
+// The most characters of a file name, as the file-name prompt takes it: the name without the path
+// and without ".tur".
+constexpr int16_t kFileNameChars = 20;
+
 // The file of a program: the path prefix, the name and ".tur" joined as they stand, turned from the
 // program's CP437 into the platform's UTF-8.
 std::string ProgramFilePath(std::string_view pathName, std::string_view fileName);

@@ -18,14 +18,19 @@ constexpr int kRescueTries = 1000;
 // The records of a whole table, encoded where a signal handler may reach them.
 std::array<uint8_t, kRecordBytes * ProgramCapacity> recordBytes;
 
-// Appends to a NUL-terminated name, as far as the room goes; false when it did not fit.
+// Appends to a NUL-terminated name in a fixed buffer, as far as the room goes; false when it did
+// not fit.
 class NameWriter {
  public:
-  explicit NameWriter(RescueName& name) : name_(name) { Reset(0); }
+  template <std::size_t N>
+  NameWriter(std::array<char, N>& text, std::size_t& length)
+      : text_(text.data()), room_(N), length_(length) {
+    Reset(0);
+  }
   bool Put(std::string_view bytes) {
-    if (name_.length + bytes.size() >= name_.text.size()) return false;
-    for (char c : bytes) name_.text[name_.length++] = c;
-    name_.text[name_.length] = '\0';
+    if (length_ + bytes.size() >= room_) return false;
+    for (char c : bytes) text_[length_++] = c;
+    text_[length_] = '\0';
     return true;
   }
   bool PutCp437(std::string_view cp437) {
@@ -44,15 +49,39 @@ class NameWriter {
     } while (n > 0);
     return Put({digits + first, sizeof digits - first});
   }
-  std::size_t length() const { return name_.length; }
+  std::size_t length() const { return length_; }
   void Reset(std::size_t length) {
-    name_.length = length;
-    name_.text[length] = '\0';
+    length_ = length;
+    text_[length] = '\0';
   }
 
  private:
-  RescueName& name_;
+  char* text_;
+  std::size_t room_;
+  std::size_t& length_;
 };
+
+constexpr std::string_view kRescueWord = "rescue";
+
+std::size_t Digits(int n) {
+  std::size_t digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// The name to type for the n-th try (from 1): as much of the file name as leaves room for
+// "-rescue" and the number, which the first try goes without.
+bool PutTyped(NameWriter& typed, std::string_view fileName, int n) {
+  const std::size_t number = n >= 2 ? Digits(n) : 0;
+  const std::size_t room = kFileNameChars - kRescueWord.size() - 1 - number;
+  const std::string_view stem = fileName.substr(0, room);
+  typed.Reset(0);
+  if (!stem.empty() && !(typed.PutCp437(stem) && typed.Put("-"))) return false;
+  return typed.Put(kRescueWord) && (n < 2 || typed.PutNumber(n));
+}
 
 bool WriteAll(int fd, const uint8_t* bytes, std::size_t length) {
   while (length > 0) {
@@ -78,15 +107,18 @@ int CreateNew(const char* name) {
 
 bool WriteRescueFile(std::string_view pathName, std::string_view fileName,
                      const ProgramTable& program, int16_t count, RescueName& written) {
-  NameWriter name(written);
-  if (!name.PutCp437(pathName) || !name.PutCp437(fileName) || !name.Put(".tur.save")) {
-    return false;
-  }
-  const std::size_t stem = name.length();
-  int fd = CreateNew(written.text.data());
-  for (int n = 1; fd < 0 && errno == EEXIST && n < kRescueTries; ++n) {
-    name.Reset(stem);
-    if (!name.Put(".") || !name.PutNumber(n)) return false;
+  NameWriter name(written.text, written.length);
+  NameWriter typed(written.typed, written.typedLength);
+  if (!name.PutCp437(pathName)) return false;
+  const std::size_t path = written.pathLength = name.length();
+  int fd = -1;
+  errno = EEXIST;
+  for (int n = 1; fd < 0 && errno == EEXIST && n <= kRescueTries; ++n) {
+    name.Reset(path);
+    if (!PutTyped(typed, fileName, n) || !name.Put({written.typed.data(), written.typedLength}) ||
+        !name.Put(".tur")) {
+      return false;
+    }
     fd = CreateNew(written.text.data());
   }
   if (fd < 0) return false;

@@ -12,17 +12,21 @@ namespace {
 // rather than risked.
 constexpr std::size_t kKeptBytesLimit = 16 * 1024 * 1024;
 
+// Set-user-id and set-group-id: the permission bits that writing to a file clears.
+constexpr unsigned kSetIdBits = 06000;
+
 // The body into a new file, flushed to the disk and closed; false when any of it failed (the
-// file is closed all the same). An existing file's owner, group and permission bits are taken
-// over first, the owner before the bits, since a change of owner may clear the set-id bits.
+// file is closed all the same). An existing file's owner and group are taken over first, and its
+// permission bits only once the body is written: a change of owner and a write both clear the
+// set-user-id and set-group-id bits.
 enum class TempWrite { kWritten, kOwnerRefused, kFailed };
 TempWrite WriteTemp(FileSystem& fs, FileHandle file, const FileBody& body, const FileInfo* keep) {
   if (keep != nullptr && !fs.SetOwner(file, keep->owner, keep->group).ok()) {
     (void)fs.Close(file);
     return TempWrite::kOwnerRefused;
   }
-  bool ok = keep == nullptr || fs.SetMode(file, keep->mode).ok();
-  ok = ok && body.write(fs, file) && fs.Sync(file).ok();
+  bool ok = body.write(fs, file);
+  ok = ok && (keep == nullptr || fs.SetMode(file, keep->mode).ok()) && fs.Sync(file).ok();
   // A close can be where a late write error shows, so it counts as part of the writing.
   ok = fs.Close(file).ok() && ok;
   return ok ? TempWrite::kWritten : TempWrite::kFailed;
@@ -37,7 +41,8 @@ bool PutBack(FileSystem& fs, FileHandle file, const std::vector<uint8_t>& bytes)
 // Writes the body over the file itself, so that it keeps its identity: every name, the owner,
 // the group, the permission bits. What it held is read first and written back should any step
 // fail, so a failed save still leaves what the file held.
-SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBody& body) {
+SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBody& body,
+                           const FileInfo& info) {
   FileHandle file = kNoFile;
   if (!fs.OpenReadWrite(path, file).ok()) return SaveOutcome::kWriteFailed;
   std::vector<uint8_t> old;
@@ -45,11 +50,19 @@ SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBo
     (void)fs.Close(file);  // nothing has been written yet
     return SaveOutcome::kWriteFailed;
   }
-  const bool written = fs.Rewind(file).ok() && body.write(fs, file) &&
-                       fs.Truncate(file, body.length).ok() && fs.Sync(file).ok();
+  // Writing clears the set-id bits; the file's owner may put them back, anyone else may not, and
+  // the save does not fail for it.
+  const auto keepSetIdBits = [&] {
+    if ((info.mode & kSetIdBits) != 0) (void)fs.SetMode(file, info.mode);
+  };
+  bool written =
+      fs.Rewind(file).ok() && body.write(fs, file) && fs.Truncate(file, body.length).ok();
+  if (written) keepSetIdBits();
+  written = written && fs.Sync(file).ok();
   if (!written) {
     // Should even this fail there is nothing more to try; the save says it failed either way.
     (void)PutBack(fs, file, old);
+    keepSetIdBits();
     (void)fs.Close(file);
     return SaveOutcome::kWriteFailed;
   }
@@ -82,14 +95,14 @@ SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& bo
     return SaveOutcome::kNotCreated;  // there, but not ours to write
   }
   // A file with further names would lose them to a new file: those names keep what it held.
-  if (exists && info.links > 1) return RewriteInPlace(fs, path, body);
+  if (exists && info.links > 1) return RewriteInPlace(fs, path, body, info);
 
   FileHandle file = kNoFile;
   std::string tempPath;
   if (!fs.CreateTemp(path, file, tempPath).ok()) {
     // No new file can be made beside it (a directory that may not be written, a full disk), but
     // the file itself may be written.
-    if (exists) return RewriteInPlace(fs, path, body);
+    if (exists) return RewriteInPlace(fs, path, body, info);
     return SaveOutcome::kNotCreated;
   }
   switch (WriteTemp(fs, file, body, exists ? &info : nullptr)) {
@@ -97,14 +110,14 @@ SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& bo
     case TempWrite::kOwnerRefused:
       // A new file would not be the owner's, or not in the file's group.
       (void)fs.Remove(tempPath);
-      return RewriteInPlace(fs, path, body);
+      return RewriteInPlace(fs, path, body, info);
     case TempWrite::kFailed:
       (void)fs.Remove(tempPath);  // best effort; the old file is untouched either way
       return SaveOutcome::kWriteFailed;
   }
   if (const FileStatus renamed = fs.Rename(tempPath, path); !renamed.ok()) {
     (void)fs.Remove(tempPath);
-    if (exists && Refused(renamed)) return RewriteInPlace(fs, path, body);
+    if (exists && Refused(renamed)) return RewriteInPlace(fs, path, body, info);
     return SaveOutcome::kWriteFailed;
   }
   // The new file is in place; should the directory not reach the disk now, it will later.

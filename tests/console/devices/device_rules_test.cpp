@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_filter.h"
@@ -86,6 +88,7 @@ struct ScriptedRig {
   ScriptedDevice dev;
   Console con{dev};
   void Type(std::string_view letters) { dev.Paste(letters); }
+  void Click(int x, int y) { dev.Key(PointerAt(Pointer::kClick, x, y)); }
   void Elapse(int ms) { dev.Elapse(ms); }
   int ShortBeeps() { return dev.shortBeeps(); }
   std::string ShownRow(int y) { return test::RowText(dev.shown(), y); }
@@ -129,6 +132,7 @@ struct WebRig {
   void Type(std::string_view letters) {
     for (char c : letters) page.typed.push_back(Plain(static_cast<uint8_t>(c)));
   }
+  void Click(int x, int y) { page.typed.push_back(PointerAt(Pointer::kClick, x, y)); }
   void Elapse(int ms) { page.nowMs += ms; }
   int ShortBeeps() { return page.clicks; }
   std::string ShownRow(int y) { return test::RowText(page.shown, y); }
@@ -153,6 +157,32 @@ struct DeviceNames {
 
 using Devices = testing::Types<ScriptedRig, TerminalRig, WebRig>;
 TYPED_TEST_SUITE(DeviceRulesTest, Devices, DeviceNames);
+
+// A click is what the reader that waits makes of it, in order with the keys, and nothing where no
+// reader waits for one: no key, no beep, no key waiting for a run.
+TYPED_TEST(DeviceRulesTest, AClickIsTheReadersKeysOrNothing) {
+  if constexpr (std::is_same_v<TypeParam, TerminalRig>) {
+    GTEST_SKIP() << "the terminal reads the mouse only with --mouse: tests/e2e/mouse_e2e_test.cpp";
+  } else {
+    const PointerKeys onFive([](const KeyEvent& e) {
+      return e.x == 5 ? std::vector<KeyEvent>{Plain('a'), Plain('b')} : std::vector<KeyEvent>{};
+    });
+    this->rig.Type("n");
+    this->rig.Click(5, 1);
+    this->rig.Click(6, 1);
+    this->rig.Type("y");
+    EXPECT_EQ(this->con.ReadKey(&onFive), 'n');
+    EXPECT_EQ(this->con.ReadKey(&onFive), 'a');
+    EXPECT_EQ(this->con.ReadKey(), 'b') << "the keys of one click come together";
+    EXPECT_EQ(this->con.ReadKey(&onFive), 'y') << "a click that means nothing is dropped";
+    this->rig.Click(5, 1);
+    this->rig.Elapse(100);  // a poll's time: the device looks at its input
+    EXPECT_FALSE(this->con.KeyPressed()) << "no reader waits: dropped";
+    this->rig.Type("z");
+    EXPECT_EQ(this->con.ReadKey(&onFive), 'z');
+    EXPECT_EQ(this->rig.ShortBeeps(), 0);
+  }
+}
 
 // A paste reaches a program that reads it whole, however long.
 TYPED_TEST(DeviceRulesTest, AReadingProgramTakesABurstWhole) {
@@ -189,6 +219,29 @@ TYPED_TEST(DeviceRulesTest, KeysTypedWhileTheProgramIsBusyJoinTheBufferOnlyAsFar
          "second paste as it ends";
   this->rig.Type("y");
   for (int i = 0; i < 15; ++i) ASSERT_EQ(this->con.ReadKey(), 'x') << i;
+  EXPECT_EQ(this->con.ReadKey(), 'y');
+}
+
+// A run at full speed only polls between its steps; a paste meanwhile leaves no more than the
+// buffer's 15 keys waiting, so the Esc typed after it is read behind them, not behind the paste.
+TYPED_TEST(DeviceRulesTest, APasteWhileTheProgramOnlyPollsLeavesFifteenKeys) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto pollUntilAKey = [&] {
+    while (!this->con.KeyPressed() && std::chrono::steady_clock::now() < until) {
+      this->rig.Elapse(1);
+    }
+  };
+  ASSERT_FALSE(this->con.KeyPressed());
+  const int beeps = this->rig.ShortBeeps();
+  this->rig.Type(std::string(1000, 'x'));
+  pollUntilAKey();
+  EXPECT_EQ(this->rig.ShortBeeps(), beeps + 1) << "one short beep for the keys lost";
+  this->rig.Type("y");
+  for (int i = 0; i < 15; ++i) {
+    pollUntilAKey();
+    ASSERT_EQ(this->con.ReadKey(), 'x') << i;
+  }
+  pollUntilAKey();
   EXPECT_EQ(this->con.ReadKey(), 'y');
 }
 

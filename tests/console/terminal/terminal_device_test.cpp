@@ -223,6 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"Utf8Letters",
                   "á\xc3\xb1Ñü€a",
                   {Plain(160), Plain(164), Plain(165), Plain(129), KeyEvent{}, Plain('a')}},
+        // Bytes that are no UTF-8 each come as a key no reader takes, and the reading goes on.
+        TypedCase{"UndecodableBytesAreRefusedKeys",
+                  "x\xffy\xfe\x80z\r",
+                  {Plain('x'), KeyEvent{}, Plain('y'), KeyEvent{}, KeyEvent{}, Plain('z'), kEnter}},
         TypedCase{"AltLetterAndDigit",
                   "\x1b"
                   "a\r\x1b"
@@ -260,6 +264,39 @@ INSTANTIATE_TEST_SUITE_P(
         // A key only the entry knows, by curses' name for it: the Linux console's Shift+Tab.
         TypedCase{"LinuxShiftTab", "\x1b\t\x1b[[A", {Extended(15), Extended(59)}, "linux"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A paste of letters and bytes that are no UTF-8 is read whole, so the keyboard buffer's bound
+// holds for it too: a busy program finds 15 of its keys, and the key typed next comes behind them.
+TEST(TerminalDeviceTest, APasteWithUndecodableBytesIsBoundedLikeAnyOther) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  std::string paste;
+  for (int i = 0; i < 600; ++i) paste += "x\xff";
+  t.Type(paste);
+  ASSERT_TRUE(t.WaitForInput(static_cast<int>(paste.size())));
+  Device& dev = *t.device();
+  EXPECT_EQ(dev.ReadKey(), Plain('x'));
+  dev.Delay(1);
+  t.Type("y");
+  ASSERT_TRUE(t.WaitForInput(1));
+  for (int i = 1; i <= 15; ++i) ASSERT_EQ(dev.ReadKey(), i % 2 == 0 ? Plain('x') : KeyEvent{}) << i;
+  EXPECT_EQ(dev.ReadKey(), Plain('y'));
+}
+
+// A character whose bytes come in two reads is one key, not two refused ones.
+TEST(TerminalDeviceTest, ACharacterSplitBetweenTwoReadsIsOneKey) {
+  PtyTerminal t("xterm-256color");
+  ASSERT_TRUE(t.device()) << t.error();
+  Console con(*t.device());
+  t.Type("\xc3");
+  ASSERT_TRUE(t.WaitForInput(1));
+  const auto until = std::chrono::steady_clock::now() + 100ms;
+  while (std::chrono::steady_clock::now() < until) ASSERT_FALSE(con.KeyPressed());
+  ASSERT_EQ(t.InputPending(), 0) << "the first byte was read";
+  t.Type("\xb1");
+  EXPECT_EQ(t.device()->ReadKey(), Plain(164)) << "ñ";
+}
 
 TEST(TerminalDeviceTest, KeyWaitingSeesATypedKeyAndLeavesIt) {
   PtyTerminal t("xterm-256color");

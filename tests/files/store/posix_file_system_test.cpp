@@ -135,5 +135,32 @@ TEST_F(PosixFileSystemTest, TempFileIsHiddenBesideTheTargetWithTheUsualMode) {
   EXPECT_FALSE(fs.Remove(dir / "prog.tur").ok());
 }
 
+// The temporary name adds a dot and six letters; where the final name leaves no room for them it
+// is shortened, never in the middle of a character.
+TEST_F(PosixFileSystemTest, TempFileBesideTheLongestNameFitsTheSystem) {
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"room for the temporary name", std::string(247, 'a')},
+      {"one byte short of room", std::string(248, 'a')},
+      {"the longest name", std::string(255, 'a')},
+      {"UTF-8 at the cut", std::string(244, 'a') + "ñññññ"},
+  };
+  for (const Case& c : cases) {
+    FileHandle f = kNoFile;
+    std::string temp;
+    ASSERT_TRUE(fs.CreateTemp(dir / c.name, f, temp).ok()) << c.what;
+    ASSERT_TRUE(fs.Close(f).ok());
+    const std::string base = std::filesystem::path(temp).filename().string();
+    EXPECT_LE(base.size(), 255u) << c.what;
+    EXPECT_EQ(base.substr(0, 7), ".aaaaaa") << c.what;
+    EXPECT_NE(static_cast<unsigned char>(base[base.size() - 8]) & 0xC0, 0xC0u)
+        << c.what << ": no character cut in two";
+    ASSERT_TRUE(fs.Rename(temp, dir / c.name).ok()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace orv

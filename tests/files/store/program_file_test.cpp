@@ -1,7 +1,9 @@
 #include "files/store/program_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -338,14 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "resolve-link open-rw create-temp write-record write-record sync close "
                       "rename sync-directory"},
         SaveOrderCase{"OverAnOldFile", true, false, 0,
-                      "resolve-link open-rw get-info close create-temp set-owner set-mode "
-                      "write-record write-record sync close rename sync-directory"},
+                      "resolve-link open-rw get-info close create-temp set-owner write-record "
+                      "write-record set-mode sync close rename sync-directory"},
         SaveOrderCase{"InPlaceForAFileWithASecondName", true, true, 0,
                       "resolve-link open-rw get-info close open-rw read-all rewind write-record "
                       "write-record truncate sync close"},
         SaveOrderCase{"InPlaceAfterARefusedRename", true, false, EPERM,
-                      "resolve-link open-rw get-info close create-temp set-owner set-mode "
-                      "write-record write-record sync close rename remove open-rw read-all rewind "
+                      "resolve-link open-rw get-info close create-temp set-owner write-record "
+                      "write-record set-mode sync close rename remove open-rw read-all rewind "
                       "write-record write-record truncate sync close"}),
     [](const testing::TestParamInfo<SaveOrderCase>& info) { return info.param.name; });
 
@@ -371,6 +373,48 @@ TEST_F(ProgramFileTest, SaveKeepsTheOwnerAndGroup) {
   EXPECT_EQ(st.st_uid, nobody);
   EXPECT_EQ(st.st_gid, nobody);
   EXPECT_EQ(st.st_size, 4);
+}
+
+// The kernel clears the set-id bits of a file written by anyone but root, so the test saves as
+// another user, the file's owner, in a child process.
+TEST_F(ProgramFileTest, SaveKeepsTheSetIdBitsOfAFileItsOwnerSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can save as a second user, the file's owner";
+  const uid_t nobody = 65534;
+  struct Case {
+    const char* what;
+    unsigned mode;
+    bool secondName;  // so the file is written over in place
+  };
+  const Case cases[] = {
+      {"set-group-id, a new file in its place", 02775, false},
+      {"set-user-id, a new file in its place", 04755, false},
+      {"both, written in place", 06775, true},
+  };
+  ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
+  count = 1;
+  for (const Case& c : cases) {
+    dir.Write("p.tur", Records(2));
+    ASSERT_EQ(::chown((dir / "p.tur").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod((dir / "p.tur").c_str(), c.mode), 0);
+    if (c.secondName) {
+      ASSERT_EQ(::link((dir / "p.tur").c_str(), (dir / "other.tur").c_str()), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped =
+          ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+      ::_exit(!dropped ? 2 : Write("p.tur") == SaveOutcome::kSaved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "p.tur").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+    EXPECT_EQ(st.st_size, 4) << c.what;
+    std::filesystem::remove(dir / "other.tur");
+  }
 }
 
 TEST_F(ProgramFileTest, FileThatReportsNoSizeLoadsToItsRealEnd) {

@@ -2,9 +2,11 @@
 // examples under the simulator's default file name and run it; then write a program as text,
 // assemble it and run it with tur, and load the same file in the real simulator and run it there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/tmux_session.h"
@@ -93,6 +95,28 @@ TEST(TurEndToEnd, WrittenAsTextAssembledRunAndOpenedInTheSimulator) {
   RunToHalt(s);
   // Cells 500 and 501, in columns 41 and 43: the 9 the counter left is written over.
   EXPECT_NE(s.Row(22).find("│1│1│"), std::string::npos) << s.Row(22);
+}
+
+// Under a file-size limit smaller than the program (ulimit -f), asm fails as any write does:
+// a message and a status, the old output as it was and no temporary file left.
+TEST(TurEndToEnd, AnOutputBeyondTheFileSizeLimitFailsAndKeepsTheOldOne) {
+  const fs::path dir = fs::temp_directory_path() / ("tur-limit-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string source;
+  for (int i = 0; i < 2000; ++i) source += "halt\n";
+  std::ofstream(dir / "big.txt") << source;
+  std::ofstream(dir / "big.tur") << "old!";
+  const ProgramResult limited =
+      RunProgram({"sh", "-c", "cd \"$1\" && ulimit -f 4 && exec \"$0\" asm big.txt -o big.tur",
+                  TUR_BINARY, dir.string()});
+  EXPECT_EQ(limited.status, 2) << limited.err;
+  EXPECT_NE(limited.err, "");
+  std::ifstream in(dir / "big.tur");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old!");
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file left: " << e.path();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
