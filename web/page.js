@@ -80,16 +80,19 @@ function fitScreen() {
   const below = document.getElementById('below');
   const spaceX = document.documentElement.clientWidth - 16;
   let cellWidth = Math.max(4, Math.floor(spaceX / kCols));
-  for (let round = 0; round < 8; ++round) {
+  if (isNarrow(cellWidth, advance)) {
+    // Too narrow for the whole screen at a readable size: it keeps that size and scrolls.
+    cellWidth = readableCellWidth(advance);
     below.style.maxWidth = cellWidth * kCols + 'px';
-    const spaceY = window.innerHeight - below.getBoundingClientRect().height - 16;
-    const fits = Math.max(4, Math.floor((spaceY / kRows + 1) / rowHeight * advance));
-    if (fits >= cellWidth) break;
-    cellWidth = fits;
+  } else {
+    for (let round = 0; round < 8; ++round) {
+      below.style.maxWidth = cellWidth * kCols + 'px';
+      const spaceY = window.innerHeight - below.getBoundingClientRect().height - 16;
+      const fits = Math.max(4, Math.floor((spaceY / kRows + 1) / rowHeight * advance));
+      if (fits >= cellWidth) break;
+      cellWidth = fits;
+    }
   }
-  // Never below a readable size: a small window scrolls the screen in its place instead.
-  cellWidth = Math.max(4, Math.floor(readableFontSize(cellWidth / advance, advance) * advance));
-  below.style.maxWidth = cellWidth * kCols + 'px';
   const exactSize = cellWidth / advance;
   // A pixel less: the engines place the text's baseline on whole pixels, up to one off where the
   // ink's own edges fall, and a row's ink must still reach over its whole height.
@@ -106,14 +109,20 @@ function fitScreen() {
 const kReadablePx = 12;
 const touchDevice = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 
-// The font size to draw at, for the size that would fit the window and the glyphs' advance per
-// pixel of font size: never below readable (in whole pixels a cell), but on a touch device held
-// landscape.
-function readableFontSize(fitting, advance) {
-  const narrow = fitting * advance < Math.ceil(kReadablePx * advance) &&
+// The narrowest cell, in whole pixels, whose text is readable, for the glyphs' advance per pixel
+// of font size.
+function readableCellWidth(advance) {
+  return Math.ceil(kReadablePx * advance - 1e-9);
+}
+
+// Whether a window whose width gives cells `cellWidth` pixels wide is too narrow to show the
+// whole screen at a readable size (the page's narrow look then); never on a touch device held
+// landscape, which shows it whole.
+function isNarrow(cellWidth, advance) {
+  const narrow = cellWidth < readableCellWidth(advance) &&
                  !(touchDevice && matchMedia('(orientation: landscape)').matches);
   document.documentElement.classList.toggle('narrow', narrow);
-  return narrow ? Math.ceil(kReadablePx * advance) / advance + 1e-6 : fitting;
+  return narrow;
 }
 
 // The cells the view should show, [first, last]: the cursor's; else the instruction the listing's

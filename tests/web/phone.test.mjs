@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {sleep, useBrowser} from './harness.mjs';
+import {sleep, unlessIn, useBrowser} from './harness.mjs';
 
 const {openSim} = useBrowser('phone');
 
@@ -17,6 +17,7 @@ async function tapKey(sim, label) {
 
 describe('phone', () => {
   test('on a phone the text stays readable, the help folds and the strip\'s keys work',
+       unlessIn(['firefox', 'webkit'], 'the driver cannot make the page a touch device'),
        async () => {
     const sim = await openSim({beforeLoad: phone});
     const look = await sim.page.evaluate(() => ({
