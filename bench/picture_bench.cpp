@@ -23,9 +23,9 @@
 #include "files/store/program_file.h"
 #include "files/store/safe_save.h"
 #include "tools/tur/attended_run.h"
+#include "tools/tur/grading.h"
 #include "tools/tur/picture.h"
 #include "tools/tur/png_writer.h"
-#include "tools/tur/runner.h"
 #include "tools/tur/tur_cli.h"
 
 namespace {

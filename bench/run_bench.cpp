@@ -20,7 +20,7 @@
 #include "machine/core/step_core.h"
 #include "reference_core.h"
 #include "screen_bench.h"
-#include "tools/tur/runner.h"
+#include "tools/tur/grading.h"
 
 namespace orv::bench {
 namespace {

@@ -17,7 +17,7 @@
 #include "machine/machine_state.h"
 #include "machine/tape_view.h"
 #include "simulation/run.h"
-#include "tools/tur/runner.h"
+#include "tools/tur/grading.h"
 
 namespace orv::bench {
 

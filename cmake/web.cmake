@@ -8,7 +8,7 @@ set(orv_site ${CMAKE_BINARY_DIR}/site)
 set(orv_web_js ${PROJECT_SOURCE_DIR}/src/console/web/web_device.js)
 
 add_executable(orvelta_web ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
-target_link_libraries(orvelta_web PRIVATE orv_shell orv_web)
+target_link_libraries(orvelta_web PRIVATE orv_shell orv_web orv_grading)
 set_target_properties(orvelta_web PROPERTIES OUTPUT_NAME orvelta SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${orv_site} LINK_DEPENDS ${orv_web_js})
 
@@ -20,11 +20,21 @@ foreach(example IN LISTS orv_web_examples)
   list(APPEND orv_embed "SHELL:--embed-file ${example}@/home/web_user/examples/${name}")
 endforeach()
 
-# What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for uploads)
-# whether the program has unsaved changes (before the page is closed) and what a link carries.
+# The exercises, statements and cases, where the package installs them, for the page's panel.
+file(GLOB orv_web_exercises CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/exercises/*.statement
+     ${PROJECT_SOURCE_DIR}/exercises/*.cases)
+foreach(exercise IN LISTS orv_web_exercises)
+  get_filename_component(name ${exercise} NAME)
+  list(APPEND orv_embed "SHELL:--embed-file ${exercise}@/usr/share/orvelta/exercises/${name}")
+endforeach()
+
+# What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for
+# uploads), whether the program has unsaved changes (before the page is closed), what a link
+# carries, and the exercises' Check.
 set(orv_web_exports "['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs',\
 '_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer','_orv_web_link_records',\
-'_orv_web_link_length','_orv_web_link_tape','_orv_web_link_head','_orv_web_link_name']")
+'_orv_web_link_length','_orv_web_link_tape','_orv_web_link_head','_orv_web_link_name',\
+'_orv_web_check','_malloc','_free']")
 
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
 # tens of kilobytes; the stack and the heap get room to spare.

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "files/store/posix_file_system.h"
+#include "tools/tur/grading.h"
 #include "tools/tur/program_source.h"
-#include "tools/tur/runner.h"
 #include "tools/tur/tur_cli.h"
 
 namespace {

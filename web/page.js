@@ -2,6 +2,7 @@
 // version), draws its text page, hands it the keys, plays its tone, keeps its files in the browser,
 // and moves files between the browser and the user's disk.
 import {kCols, kRows, TextScreen} from './screen.js';
+import {setUpExercises} from './exercises.js';
 import {openStore} from './store.js';
 
 // The folder the program starts in and the browser keeps; the examples lie read-only below it.
@@ -422,6 +423,7 @@ async function start(link = null) {
       prepareFiles(this.FS);
       watchExamples(this.FS);
       if (link) args.push(...openLink(this.FS, link));
+      setUpExercises(this.FS, () => program);
       running = true;
     },
     print: (text) => console.log(text),

@@ -23,6 +23,7 @@
 #include "files/save_load.h"
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
+#include "grading/exercise_check.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -66,6 +67,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_link_head() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* orv_web_link_name() {
   linkName = theMachine != nullptr ? orv::Cp437ToUtf8(theMachine->fileName) : std::string();
   return linkName.c_str();
+}
+
+// The page's "Check": the exercise's cases graded on the program in the editor, as JSON
+// (grading/exercise_check.h). The text stays valid until the next call. The page calls it while
+// the program waits in the browser's turn, between two of its own steps, and it only reads.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* orv_web_check(const char* cases) {
+  static std::string result;
+  result = theMachine != nullptr
+               ? orv::grading::CheckExercise(theMachine->program, theMachine->count, cases)
+               : std::string(
+                     "{\"errors\":[\"the program has not started\"],\"passed\":0,"
+                     "\"failed\":0,\"cases\":[]}");
+  return result.c_str();
 }
 
 int main(int argc, char** argv) {

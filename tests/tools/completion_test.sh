@@ -31,10 +31,10 @@ check() {
   fi
 }
 
-check TurCommands          "tur "                  "--help --version asm dot list run test"
+check TurCommands          "tur "                  "--help --version asm dot exercises list run test"
 check TurCommandPrefix     "tur r"                 "run"
 check RunOptions           "tur run --"            "--at --detect-loops --help --max-steps --picture --rows --tape --trace"
-check TestShortOptions     "tur test -"            "--help --junit --max-steps --tap -j"
+check TestShortOptions     "tur test -"            "--brief --help --junit --max-steps --no-detect-loops --tap -j"
 check RunTakesPrograms     "tur run "              "a.tur b.txt progs"
 check AsmTakesSources      "tur asm "              "b.txt progs"
 check TestTakesCasesFirst  "tur test "             "c.cases progs"
@@ -43,6 +43,9 @@ check ValueIsNoOperand     "tur test -j 4 c.cases a.tur " "a.tur b.txt progs"
 check PictureTakesPng      "tur run a.tur --picture " "a.tur d.png progs"
 check NumberTakesNothing   "tur run a.tur --max-steps " ""
 check AfterDashDashFiles   "tur run -- -"          ""
+check ExercisesStart       "tur exercises "        "start"
+check ExercisesNames       "tur exercises start unary-a" "unary-addition"
+check ExercisesDirFolders  "tur exercises --dir "  "progs"
 check OrveltaOptions       "orvelta -"             "-- --help --version -h"
 check OrveltaPrograms      "orvelta "              "a.tur b.txt progs"
 check OrveltaOneProgram    "orvelta a.tur "        ""

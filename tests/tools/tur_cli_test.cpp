@@ -308,7 +308,8 @@ TEST_F(TurCliTest, EveryHelpFitsEightyColumns) {
                                              {"asm", "-h"},
                                              {"run", "-h"},
                                              {"dot", "-h"},
-                                             {"test", "-h"}}) {
+                                             {"test", "-h"},
+                                             {"exercises", "-h"}}) {
     std::istringstream help(Tur(args).out);
     for (std::string line; std::getline(help, line);) {
       const auto columns = std::count_if(line.begin(), line.end(), [](char c) {

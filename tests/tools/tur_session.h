@@ -30,6 +30,7 @@ struct TurSession {
   Interrupt* interrupt = nullptr;
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   unsigned cores = 4;
+  std::vector<std::string> exercises;
 
   Outcome operator()(const std::vector<std::string>& args) const {
     PosixFileSystem files;
@@ -42,6 +43,7 @@ struct TurSession {
     context.interrupt = interrupt;
     context.now = now;
     context.cores = cores;
+    context.exercises = exercises;
     const int status = TurMain(args, context);
     return {status, out.str(), err.str()};
   }

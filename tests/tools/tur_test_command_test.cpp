@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "tests/tools/tur_session.h"
 
@@ -40,9 +42,13 @@ class TurTestCommand : public ::testing::Test {
   }
   // tur test run in the directory of the submissions, so the reports name them as a user sees.
   Outcome Test(std::vector<std::string> args) {
+    args.insert(args.begin(), "test");
+    return Here(args);
+  }
+  // Any command of tur, in the same directory.
+  Outcome Here(const std::vector<std::string>& args) {
     const fs::path before = fs::current_path();
     fs::current_path(dir_.path());
-    args.insert(args.begin(), "test");
     const Outcome o = tur_(args);
     fs::current_path(before);
     return o;
@@ -53,9 +59,9 @@ class TurTestCommand : public ::testing::Test {
   std::string cases_;
 };
 
-TEST_F(TurTestCommand, PrintsAFailureALineAndARowAProgram) {
-  const Outcome o =
-      Test({"cases.txt", "ana.tur", "bea.txt", "carl.tur", "dan.tur", "--max-steps", "1000"});
+TEST_F(TurTestCommand, BriefPrintsAFailureALineAndARowAProgram) {
+  const Outcome o = Test(
+      {"cases.txt", "ana.tur", "bea.txt", "carl.tur", "dan.tur", "--max-steps", "1000", "--brief"});
   EXPECT_EQ(o.out,
             "carl.tur: cases.txt:2 \"111+11\": expected halt, tape \"11111\", head 504; got "
             "\"HALT,\" after 1 step, tape \"111+11\", head 500\n"
@@ -63,12 +69,12 @@ TEST_F(TurTestCommand, PrintsAFailureALineAndARowAProgram) {
             "tape \"+\"\n"
             "carl.tur: cases.txt:4 \"1+1\": expected halt, tape from 10 \"11\"; got \"HALT,\" "
             "after 1 step, tape from 10 \"1+\"\n"
-            "dan.tur: cases.txt:2 \"111+11\": expected halt, tape \"11111\", head 504; got step "
-            "limit: no end after 1000 steps, tape \"111+11\", head 500, pc 1\n"
-            "dan.tur: cases.txt:3 zero: expected halt, tape \"\"; got step limit: no end after "
-            "1000 steps, tape \"+\", head 500, pc 1\n"
-            "dan.tur: cases.txt:4 \"1+1\": expected halt, tape from 10 \"11\"; got step limit: no "
-            "end after 1000 steps, tape from 10 \"1+\", head 10, pc 1\n"
+            "dan.tur: cases.txt:2 \"111+11\": expected halt, tape \"11111\", head 504; got never "
+            "halts: instruction 1 repeats every 1 step from step 1\n"
+            "dan.tur: cases.txt:3 zero: expected halt, tape \"\"; got never halts: instruction 1 "
+            "repeats every 1 step from step 1\n"
+            "dan.tur: cases.txt:4 \"1+1\": expected halt, tape from 10 \"11\"; got never halts: "
+            "instruction 1 repeats every 1 step from step 1\n"
             "\n"
             "ana.tur:   3 passed, 0 failed\n"
             "bea.txt:   3 passed, 0 failed\n"
@@ -78,6 +84,112 @@ TEST_F(TurTestCommand, PrintsAFailureALineAndARowAProgram) {
   EXPECT_EQ(o.status, kExitNotHalted);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(Test({"cases.txt", "ana.tur", "bea.txt"}).status, kExitOk);
+}
+
+// The commonest slip in unary addition: the last 1 is overwritten with a 0 instead of a blank.
+constexpr const char* kZeroForBlank =
+    "find:  if + plus\n"
+    "       right\n"
+    "       goto find\n"
+    "plus:  write 1\n"
+    "skip:  right\n"
+    "       if 1 skip\n"
+    "       left\n"
+    "       write 0\n"
+    "       halt\n";
+
+TEST_F(TurTestCommand, AFailedCaseShowsBothTapesThePlaceAndTheCommandThatShowsIt) {
+  dir_.Write("eve.txt", kZeroForBlank);
+  Assembled("swing", "a: right\nleft\ngoto a\n");
+  const Outcome o = Test({"cases.txt", "eve.txt", "swing.tur"});
+  EXPECT_EQ(o.status, kExitNotHalted);
+  // The caret stands under the first cell that differs, whatever the lines start with.
+  EXPECT_THAT(o.out, HasSubstr("eve.txt: cases.txt:2 \"111+11\": failed\n"
+                               "    expected:       halt, tape \"11111\", head 504\n"
+                               "    got:            \"HALT,\" after 20 steps\n"
+                               "    expected tape:  \"11111\"  from cell 500\n"
+                               "    got tape:       \"111110\"  from cell 500\n"
+                               "                          ^ cell 505\n"
+                               "    head 505 (expected 504), pc 9\n"
+                               "    to see it: tur run eve.txt --tape 111+11 --trace\n"));
+  // The tape from cell 10 is right, and the 0 behind it is not looked at.
+  EXPECT_THAT(o.out, Not(HasSubstr("eve.txt: cases.txt:4")));
+  EXPECT_THAT(o.out,
+              HasSubstr("swing.tur: cases.txt:3 zero: failed\n"
+                        "    expected:       halt, tape \"\"\n"
+                        "    got:            never halts: instructions 1\u20133 repeat every 3 "
+                        "steps from step 1\n"
+                        "    expected tape:  \"\"  from cell 500\n"
+                        "    got tape:       \"+\"  from cell 500\n"
+                        "                     ^ cell 500\n"
+                        "    head 500, pc 1, at the first step of the cycle\n"
+                        "    to see it: tur run swing.tur --tape + --detect-loops --trace\n"));
+}
+
+// The words of a command line as a POSIX shell reads them: blanks between, single quotes around,
+// a backslash outside them taking the next character as it is.
+std::vector<std::string> ShellWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false, escaped = false;
+  for (char c : line) {
+    if (escaped) {
+      word += c;
+      escaped = false;
+    } else if (c == '\\' && !quoted) {
+      escaped = any = true;
+    } else if (c == '\'') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+TEST_F(TurTestCommand, TheCommandThatShowsAFailureRunsItAsTheGradingDid) {
+  dir_.Write("eve.txt", kZeroForBlank);
+  Assembled("swing", "a: right\nleft\ngoto a\n");
+  Assembled("walk", "a: right\ngoto a\n");
+  dir_.Write("odd name's.txt", "write '#'\nhalt\n");
+  dir_.Write("more.cases",
+             "\"1 1'\" at 997 -> halt, tape \"11\"\n"
+             "\"+1\" limit 60 -> halt\n"
+             "blank at 3 -> halt\n");
+  const Outcome o = Test({"more.cases", "eve.txt", "swing.tur", "walk.tur", "odd name's.txt"});
+  int checked = 0;
+  std::istringstream lines(o.out);
+  std::string line, got;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("    got:")) got = line.substr(20);
+    const std::string lead = "    to see it: tur ";
+    if (!line.starts_with(lead)) continue;
+    SCOPED_TRACE(line);
+    std::string command = line.substr(lead.size());
+    if (const auto pipe = command.find(" | head"); pipe != std::string::npos) command.resize(pipe);
+    std::vector<std::string> args = ShellWords(command);
+    args.erase(std::find(args.begin(), args.end(), "--trace"));
+    const Outcome again = Here(args);
+    // The run ends as the grading saw it: the same ending after the same steps.
+    if (got.starts_with("never halts")) {
+      EXPECT_THAT(again.out, HasSubstr("never halts: the state at step"));
+    } else if (got.starts_with("step limit")) {
+      EXPECT_THAT(again.out, HasSubstr("step limit, 60 steps"));
+    } else {
+      EXPECT_THAT(again.out, HasSubstr(got.substr(1, got.find("\" after") - 1)));
+      EXPECT_THAT(again.out, HasSubstr(got.substr(got.find("after ") + 6,
+                                                  got.find(" step") - got.find("after ") - 6)));
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 9) << o.out;
 }
 
 TEST_F(TurTestCommand, AProgramThatCannotBeReadFailsItsCasesAndTheOthersRun) {
@@ -122,7 +234,7 @@ TEST_F(TurTestCommand, NeverHaltsIsTheExactLoopDetectionOrTheStepLimit) {
   dir_.Write("loop.cases",
              "blank -> never halts\n"
              "\"00000000\" limit 100000 -> never halts\n");
-  const Outcome o = Test({"loop.cases", "swing.tur", "carl.tur", "count.tur"});
+  const Outcome o = Test({"loop.cases", "swing.tur", "carl.tur", "count.tur", "--brief"});
   EXPECT_THAT(o.out, HasSubstr("carl.tur: loop.cases:1 blank: expected never halts; got \"HALT,\" "
                                "after 1 step, head 500, pc 1\n"));
   EXPECT_THAT(o.out, HasSubstr("swing.tur:  2 passed, 0 failed\n"));
@@ -131,9 +243,13 @@ TEST_F(TurTestCommand, NeverHaltsIsTheExactLoopDetectionOrTheStepLimit) {
                                "\"HALT,\" after 128 steps"));
   EXPECT_THAT(o.out, HasSubstr("count.tur:  1 passed, 1 failed\n"));
 
+  // A case that expects a halt finds the loop too, unless the watch is off.
   dir_.Write("halts.cases", "blank -> halt\n");
-  EXPECT_THAT(Test({"halts.cases", "swing.tur", "--max-steps", "100"}).out,
-              HasSubstr("got step limit: no end after 100 steps, head 501, pc 2\n"));
+  EXPECT_THAT(Test({"halts.cases", "swing.tur", "--brief"}).out,
+              HasSubstr("got never halts: instructions 1–3 repeat every 3 steps from step 1\n"));
+  EXPECT_THAT(
+      Test({"halts.cases", "swing.tur", "--max-steps", "100", "--brief", "--no-detect-loops"}).out,
+      HasSubstr("got step limit: no end after 100 steps, head 501, pc 2\n"));
 }
 
 TEST_F(TurTestCommand, EveryEndingCanBeExpected) {
@@ -146,8 +262,8 @@ TEST_F(TurTestCommand, EveryEndingCanBeExpected) {
              "blank -> no halt instruction, tape \"1\", head 500, pc 2\n"
              "blank at 1 -> off the tape, head 1, pc 1\n"
              "blank -> halt, pc 1\n");
-  const Outcome o =
-      Test({"endings.cases", "jump.tur", "write.tur", "left.tur", "carl.tur", "empty.tur"});
+  const Outcome o = Test(
+      {"endings.cases", "jump.tur", "write.tur", "left.tur", "carl.tur", "empty.tur", "--brief"});
   EXPECT_THAT(o.out, HasSubstr("jump.tur: endings.cases:2 blank: expected no halt instruction, "
                                "tape \"1\", head 500, pc 2; got \"salto muy largo,\": instruction "
                                "2 jumps to 40, outside 1..2\n"));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/tur/grading.h"
+
 namespace orv::tur {
 
 struct OptionSpec {
@@ -39,10 +41,6 @@ std::optional<uint64_t> WholeNumber(std::string_view text);
 
 // Digits only, but more than a whole number holds: a number too large rather than no number.
 bool OnlyDigits(std::string_view text);
-
-// The most steps a run or a case may be limited to, and how messages write it.
-constexpr uint64_t kMostSteps = 1'000'000'000'000'000'000;
-constexpr std::string_view kMostStepsText = "10^18";
 
 // What an option's number says when it is wrong: "--max-steps 99999999999999999999: too large"
 // for one past `most`, otherwise empty.

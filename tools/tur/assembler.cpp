@@ -7,8 +7,8 @@
 #include "machine/core/step_core.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
+#include "tools/tur/grading.h"
 #include "tools/tur/messages.h"
-#include "tools/tur/source_text.h"
 #include "tools/tur/symbols.h"
 
 namespace orv::tur {

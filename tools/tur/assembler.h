@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "machine/core/program.h"
-#include "tools/tur/source_text.h"
+#include "tools/tur/grading.h"
 
 namespace orv::tur {
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "tools/tur/context.h"
+#include "tools/tur/grading.h"
 #include "tools/tur/picture.h"
-#include "tools/tur/runner.h"
 
 namespace orv::tur {
 

@@ -31,6 +31,7 @@ extern const Command kAsmCommand;
 extern const Command kRunCommand;
 extern const Command kDotCommand;
 extern const Command kTestCommand;
+extern const Command kExercisesCommand;
 
 // "usage: tur NAME SYNOPSIS" and the help, as `tur NAME --help` prints it.
 std::string CommandHelp(const Command& command);

@@ -3,8 +3,8 @@
 namespace orv::tur {
 
 std::span<const Command* const> Commands() {
-  static constexpr const Command* kCommands[] = {&kListCommand, &kAsmCommand, &kRunCommand,
-                                                 &kDotCommand, &kTestCommand};
+  static constexpr const Command* kCommands[] = {&kListCommand, &kAsmCommand,  &kRunCommand,
+                                                 &kDotCommand,  &kTestCommand, &kExercisesCommand};
   return kCommands;
 }
 

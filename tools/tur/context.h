@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "files/store/file_system.h"
 
@@ -51,6 +53,9 @@ struct Context {
   Interrupt* interrupt = nullptr;  // none: Ctrl-C ends tur as it ends any program
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   unsigned cores = 1;  // what `tur test` spreads its runs over unless told otherwise
+  // Where `tur exercises` looks for the exercise library, in order: the installed folder, or the
+  // source tree's for a tur run from its build.
+  std::vector<std::string> exercises = {};
   // Why writing to `out` failed (an errno), where the stream can tell; 0 or unset: unknown.
   std::function<int()> outError = [] { return 0; };
 

@@ -43,6 +43,20 @@ class SignalInterrupt final : public orv::tur::Interrupt {
   bool armed_ = false;
 };
 
+// Where the exercise library is: where it was installed, and first the source tree's for a tur
+// that runs from the build tree, so that a build finds the exercises it was built with.
+std::vector<std::string> ExerciseFolders() {
+  std::vector<std::string> folders;
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string build = ORV_BUILD_TREE "/";
+  if (n > 0 && std::string(self, static_cast<std::size_t>(n)).starts_with(build)) {
+    folders.emplace_back(ORV_SOURCE_EXERCISES);
+  }
+  folders.emplace_back(ORV_INSTALLED_EXERCISES);
+  return folders;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +85,7 @@ int main(int argc, char** argv) {
     context.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
     context.interrupt = &interrupt;
     context.cores = std::max(std::thread::hardware_concurrency(), 1u);
+    context.exercises = ExerciseFolders();
     const int status = orv::tur::TurMain(args, context);
     out.flush();  // what a command left unflushed; it has said already whether it all went
     return status;

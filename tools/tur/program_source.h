@@ -11,8 +11,8 @@
 #include "machine/core/program.h"
 #include "tools/tur/assembler.h"
 #include "tools/tur/context.h"
+#include "tools/tur/grading.h"
 #include "tools/tur/messages.h"
-#include "tools/tur/source_text.h"
 
 namespace orv::tur {
 

@@ -17,7 +17,7 @@ struct TestArgs {
   std::string cases;
   std::vector<std::string> programs;
   unsigned jobs = 1;
-  uint64_t limit = kDefaultCaseLimit;
+  ReportOptions report;
   bool tap = false;
   std::optional<std::string> junit;
 };
@@ -47,7 +47,11 @@ std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, T
         return report.Usage("test",
                             "--max-steps needs a whole number from 1, not " + Quoted(value));
       }
-      ta.limit = *n;
+      ta.report.grade.defaultLimit = *n;
+    } else if (name == "--brief") {
+      ta.report.brief = true;
+    } else if (name == "--no-detect-loops") {
+      ta.report.grade.detectLoops = false;
     } else if (name == "--tap") {
       ta.tap = true;
     } else if (name == "--junit") {
@@ -106,7 +110,7 @@ int Test(const Arguments& args, Context& context) {
     ArmedInterrupt interrupt(context.Attended() ? context.interrupt : nullptr);
     ProgressLine progress(context);
     g = Grade(
-        ta.programs, cases.cases, ta.limit, ta.jobs, context,
+        ta.programs, cases.cases, ta.report.grade, ta.jobs, context,
         [&](std::size_t done, std::size_t total) {
           if (interrupt.Requested()) return false;
           if (progress.Due()) {
@@ -123,36 +127,43 @@ int Test(const Arguments& args, Context& context) {
   const Totals totals = Count(g);
   const int status = totals.unreadable ? kExitUsage : totals.failed != 0 ? kExitNotHalted : kExitOk;
   if (ta.junit) {
-    if (auto failed = WriteOutput(*ta.junit, JunitReport(ta.cases, cases.cases, g), context)) {
+    if (auto failed =
+            WriteOutput(*ta.junit, JunitReport(ta.cases, cases.cases, g, ta.report), context)) {
       report.Fail(*failed, kExitUsage);
       return kExitUsage;
     }
     if (*ta.junit == kStandardStream) return status;
   }
   context.out << (ta.tap ? TapReport(ta.cases, cases.cases, g)
-                         : TableReport(ta.cases, cases.cases, g));
+                         : TableReport(ta.cases, cases.cases, g, ta.report));
   if (auto failed = OutputFailure(context)) return report.Fail(*failed, kExitUsage);
   return status;
 }
 
 constexpr OptionSpec kOptions[] = {
-    {"-j", true}, {"--max-steps", true}, {"--tap", false}, {"--junit", true}};
+    {"-j", true},     {"--max-steps", true},        {"--brief", false},
+    {"--tap", false}, {"--no-detect-loops", false}, {"--junit", true}};
 
 }  // namespace
 
 const Command kTestCommand{
     "test",
-    "CASES PROGRAM... [-j N] [--max-steps N] [--tap] [--junit FILE]",
-    "  Runs every case of the cases file on every program and prints a line for each\n"
-    "  case that failed (what was expected, what happened, after how many steps), a\n"
-    "  line for each program and, last, \"N passed, N failed\". A case is a line\n"
-    "  such as\n"
+    "CASES PROGRAM... [-j N] [--max-steps N] [--brief]\n"
+    "[--no-detect-loops] [--tap] [--junit FILE]",
+    "  Runs every case of the cases file on every program and prints each case that\n"
+    "  failed (what was expected, what happened: the tapes one above the other with\n"
+    "  the first cell that differs marked, the head and the pc, and the tur run\n"
+    "  command that shows it), a line for each program and, last, \"N passed, N\n"
+    "  failed\". A case is a line such as\n"
     "      \"111+11\" -> halt, tape \"11111\", head 504\n"
     "  (see tur(1) for the whole format).\n"
     "    -j N                run N cases at a time (default: one per core)\n"
     "    --max-steps N       the step limit of a case that sets none (default\n"
     "                        100000000); a case that reaches it fails, unless it\n"
     "                        expects never halts\n"
+    "    --brief             a failed case on one line: expected and got\n"
+    "    --no-detect-loops   watch for a loop only in the cases that expect never\n"
+    "                        halts\n"
     "    --tap               print TAP instead of the table\n"
     "    --junit FILE        also write the results as JUnit XML (\"-\": instead of the\n"
     "                        table)\n",

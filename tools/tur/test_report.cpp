@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "tools/tur/messages.h"
 
@@ -18,16 +19,50 @@ std::string Failure(const TestCase& c, const CaseResult& r, const ProgramUnderTe
   return "expected " + c.Expected() + "; got " + r.got;
 }
 
+// A word for the shell: between single quotes, a quote inside written '\''. Names and texts that
+// the shell would take as they stand are left bare.
+std::string ShellWord(std::string_view word) {
+  const bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("+-_./=,:@%").find(c) != std::string_view::npos;
+  });
+  if (bare) return std::string(word);
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The one command line that runs the case again as it ran here, tracing its first steps: all of
+// them when they are few, else as many as a screen holds.
+constexpr uint64_t kStepsTraced = 40;
+
+std::string RunAgain(const std::string& program, const TestCase& c, const CaseResult& r,
+                     const GradeOptions& options) {
+  std::string line = "tur run " + ShellWord(Shown(program));
+  if (!c.tape.empty()) line += " --tape " + ShellWord(Shown(c.tapeAsWritten));
+  if (c.at != kStartHead) line += " --at " + std::to_string(c.at);
+  if (r.end == RunEnd::kEmpty || r.end == RunEnd::kJumpError) return line;
+  if (r.end == RunEnd::kStepLimit) {
+    line += " --max-steps " + std::to_string(c.limit.value_or(options.defaultLimit));
+  }
+  if (r.end == RunEnd::kLoop) line += " --detect-loops";
+  line += " --trace";
+  if (r.steps + 1 > kStepsTraced) line += " | head -n " + std::to_string(kStepsTraced);
+  return line;
+}
+
+// The feedback of a case that failed, below its first line: what went wrong, indented, and how to
+// see it happen.
+std::string Explained(const std::string& program, const TestCase& c, const CaseResult& r,
+                      const GradeOptions& options) {
+  std::string text;
+  for (const std::string& line : Explanation(c, r)) text += "    " + line + "\n";
+  return text + "    to see it: " + RunAgain(program, c, r, options) + "\n";
+}
+
 std::size_t Passed(const std::vector<CaseResult>& results) {
   return static_cast<std::size_t>(
       std::count_if(results.begin(), results.end(), [](const CaseResult& r) { return r.passed; }));
-}
-
-// Columns a text takes on a terminal, a character a column.
-std::size_t Width(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
 }
 
 std::string Totalled(std::size_t passed, std::size_t failed) {
@@ -89,11 +124,11 @@ Totals Count(const Grading& g) {
 }
 
 std::string TableReport(std::string_view casesName, const std::vector<TestCase>& cases,
-                        const Grading& g) {
+                        const Grading& g, const ReportOptions& report) {
   std::string failures, rows;
   std::size_t widest = 0;
   for (const ProgramUnderTest& p : g.programs)
-    widest = std::max(widest, Width(DisplayName(p.name)));
+    widest = std::max(widest, Columns(DisplayName(p.name)));
   widest = std::min<std::size_t>(widest, 40);
   for (std::size_t p = 0; p < g.programs.size(); ++p) {
     const ProgramUnderTest& program = g.programs[p];
@@ -104,12 +139,17 @@ std::string TableReport(std::string_view casesName, const std::vector<TestCase>&
       for (std::size_t c = 0; c < cases.size(); ++c) {
         const CaseResult& r = g.results[p][c];
         if (r.passed) continue;
-        failures += name + ": " + CaseName(casesName, cases[c]) + ": " +
-                    Failure(cases[c], r, program) + "\n";
+        if (report.brief) {
+          failures += name + ": " + CaseName(casesName, cases[c]) + ": " +
+                      Failure(cases[c], r, program) + "\n";
+        } else {
+          failures += name + ": " + CaseName(casesName, cases[c]) + ": failed\n" +
+                      Explained(program.name, cases[c], r, report.grade);
+        }
       }
     }
     const std::size_t passed = Passed(g.results[p]);
-    rows += name + ":" + std::string(widest + 2 - std::min(widest, Width(name)), ' ') +
+    rows += name + ":" + std::string(widest + 2 - std::min(widest, Columns(name)), ' ') +
             Totalled(passed, cases.size() - passed) + "\n";
   }
   const Totals t = Count(g);
@@ -146,7 +186,7 @@ std::string TapReport(std::string_view casesName, const std::vector<TestCase>& c
 }
 
 std::string JunitReport(std::string_view casesName, const std::vector<TestCase>& cases,
-                        const Grading& g) {
+                        const Grading& g, const ReportOptions& report) {
   std::string suites;
   std::size_t failures = 0, errors = 0;
   double total = 0;
@@ -167,9 +207,14 @@ std::string JunitReport(std::string_view casesName, const std::vector<TestCase>&
         continue;
       }
       const std::string message = XmlEscaped(Failure(cases[c], r, program));
+      // The body, which CI services show when the case is opened, holds the whole feedback.
+      const std::string body =
+          r.error || report.brief
+              ? message
+              : XmlEscaped("\n" + Explained(program.name, cases[c], r, report.grade));
       const char* element = r.error ? "error" : "failure";
       (r.error ? suiteErrors : suiteFailures) += 1;
-      testcases += ">\n      <" + std::string(element) + " message=\"" + message + "\">" + message +
+      testcases += ">\n      <" + std::string(element) + " message=\"" + message + "\">" + body +
                    "</" + element + ">\n    </testcase>\n";
     }
     failures += suiteFailures;

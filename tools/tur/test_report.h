@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/tur/cases.h"
 #include "tools/tur/grader.h"
+#include "tools/tur/grading.h"
 
 namespace orv::tur {
 
@@ -17,10 +17,17 @@ struct Totals {
 };
 Totals Count(const Grading& g);
 
-// One line per failing case, the programs that did not load, then a row per program and the
-// last line "N passed, N failed".
+struct ReportOptions {
+  // A failed case on one line, as a teacher grading many programs wants it; otherwise each is
+  // followed by what went wrong and the command line that shows it.
+  bool brief = false;
+  GradeOptions grade;  // as the grading ran, for the command lines
+};
+
+// Each failing case, the programs that did not load, then a row per program and the last line "N
+// passed, N failed".
 std::string TableReport(std::string_view casesName, const std::vector<TestCase>& cases,
-                        const Grading& g);
+                        const Grading& g, const ReportOptions& report = {});
 
 // Test Anything Protocol, version 13: a test point per case, program by program.
 std::string TapReport(std::string_view casesName, const std::vector<TestCase>& cases,
@@ -28,6 +35,6 @@ std::string TapReport(std::string_view casesName, const std::vector<TestCase>& c
 
 // JUnit XML: a test suite per program, a test case per case.
 std::string JunitReport(std::string_view casesName, const std::vector<TestCase>& cases,
-                        const Grading& g);
+                        const Grading& g, const ReportOptions& report = {});
 
 }  // namespace orv::tur

@@ -1,6 +1,7 @@
 // The way a new user works with tur and the simulator together: load the decimal counter of the
 // examples under the simulator's default file name and run it; then write a program as text,
 // assemble it and run it with tur, and load the same file in the real simulator and run it there.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -95,6 +96,13 @@ TEST(TurEndToEnd, WrittenAsTextAssembledRunAndOpenedInTheSimulator) {
   RunToHalt(s);
   // Cells 500 and 501, in columns 41 and 43: the 9 the counter left is written over.
   EXPECT_NE(s.Row(22).find("│1│1│"), std::string::npos) << s.Row(22);
+}
+
+// tur run from its build finds the exercises of the source tree it was built from.
+TEST(TurEndToEnd, TheBuildsTurFindsTheSourceTreesExercises) {
+  const ProgramResult listed = RunProgram({TUR_BINARY, "exercises"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_THAT(listed.out, ::testing::HasSubstr("\n  unary-addition        Unary addition\n"));
 }
 
 // Under a file-size limit smaller than the program (ulimit -f), asm fails as any write does:

@@ -131,8 +131,9 @@ TEST(TurOnATerminal, CtrlCStopsAGradingOnceTheCasesUnderWayAreDone) {
     std::ofstream cases(dir / "c.cases");
     for (int i = 0; i < 1000; ++i) cases << "blank limit 10000000 -> halt\n";
   }
-  OnTerminal tur(
-      {TUR_BINARY, "test", "-j1", (dir / "c.cases").string(), (dir / "swing.txt").string()});
+  // Without the loop watch, which would find the swing at once, each case runs to its limit.
+  OnTerminal tur({TUR_BINARY, "test", "-j1", "--no-detect-loops", (dir / "c.cases").string(),
+                  (dir / "swing.txt").string()});
   ASSERT_TRUE(tur.started());
   ASSERT_TRUE(tur.WaitFor(" cases run (Ctrl-C stops)")) << tur.shown();
   tur.Type("\x03");

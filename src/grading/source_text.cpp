@@ -1,0 +1,37 @@
+#include "grading/source_text.h"
+
+#include "grading/words.h"
+#include "text/cp437.h"
+
+namespace orv::grading {
+
+SourceLine DecodeLine(std::string_view text, int number) {
+  SourceLine line;
+  line.number = number;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Utf8Step step = DecodeUtf8(text.substr(i));
+    if (step.cp == 0xFFFD && step.length == 1 && static_cast<unsigned char>(text[i]) >= 0x80 &&
+        !line.badUtf8Column) {
+      line.badUtf8Column = static_cast<int>(line.chars.size()) + 1;
+    }
+    line.chars += step.cp;
+    i += step.length;
+  }
+  return line;
+}
+
+std::string Utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) AppendUtf8(out, c);
+  return out;
+}
+
+std::string QuotedWord(std::u32string_view s) { return Quoted(Utf8(s)); }
+
+std::string NoteLine(std::string_view file, const SourceNote& note, std::string_view kind) {
+  return DisplayName(file) + ':' + std::to_string(note.line) + ':' + std::to_string(note.column) +
+         ": " + std::string(kind) + ": " + note.message;
+}
+
+}  // namespace orv::grading

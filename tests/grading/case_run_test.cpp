@@ -1,0 +1,113 @@
+#include "grading/case_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "grading/runner.h"
+#include "grading/tape_text.h"
+#include "tests/tools/test_programs.h"
+
+namespace orv::grading {
+namespace {
+
+using ::testing::ElementsAre;
+using tur::AssembledProgram;
+using tur::LoadedProgram;
+
+TestCase OnlyCase(std::string_view line) {
+  const CasesFile f = ReadCases(line);
+  EXPECT_TRUE(f.errors.empty()) << f.errors[0].message;
+  return f.cases.at(0);
+}
+
+// The caret stands under the first cell that differs however wide the cells before it are once
+// shown: a quote takes two columns (\"), a glyph of the code page one.
+TEST(CaseRunTest, TheCaretMarksTheFirstCellThatDiffers) {
+  const struct {
+    const char* what;
+    const char* source;
+    const char* caseLine;
+    const char* gotRow;
+    const char* caretRow;
+  } cases[] = {
+      {"a quote before it", "right\nright\nwrite x\nhalt\n",
+       "\"\\\"\\\"a\" -> halt, tape \"\\\"\\\"b\"", "got tape:       \"\\\"\\\"x\"  from cell 500",
+       "                     ^ cell 502"},
+      {"a letter of two bytes before it", "right\nwrite x\nhalt\n",
+       "\"\xC3\xA9"
+       "a\" -> halt, tape \"\xC3\xA9\"",
+       "got tape:       \"\xC3\xA9"
+       "x\"  from cell 500",
+       "                  ^ cell 501"},
+      {"past the got tape's end", "right\nwrite ' '\nhalt\n", "\"ab\" -> halt, tape \"ab\"",
+       "got tape:       \"a\"  from cell 500", "                  ^ cell 501"},
+      {"the tape's last cell", "write x\nhalt\n", "\"a\" at 1000 -> halt, tape from 1000 \"a\"",
+       "got tape:       \"x\"  from cell 1000", "                 ^ cell 1000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LoadedProgram p = AssembledProgram(c.source);
+    const TestCase tc = OnlyCase(c.caseLine);
+    const CaseResult r = RunCase(p.program, p.count, tc);
+    ASSERT_FALSE(r.passed);
+    const std::vector<std::string> lines = Explanation(tc, r);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], c.gotRow);
+    EXPECT_EQ(lines[4], c.caretRow);
+  }
+}
+
+TEST(CaseRunTest, ALoopIsToldByItsInstructionsPeriodAndFirstStep) {
+  // One step to the loop, which passes 2, 3, 4 and 6 (never the halt at 5).
+  const LoadedProgram p = AssembledProgram("write 1\na: right\nleft\nif 1 b\nhalt\nb: goto a\n");
+  const TestCase tc = OnlyCase("blank -> halt, head 500");
+  const CaseResult r = RunCase(p.program, p.count, tc);
+  EXPECT_EQ(r.got, "never halts: instructions 2\u20136 repeat every 4 steps from step 2");
+  EXPECT_THAT(Explanation(tc, r),
+              ElementsAre("expected:       halt, head 500",
+                          "got:            never halts: instructions 2\u20136 repeat every 4 steps "
+                          "from step 2",
+                          "tape:           \"1\"  from cell 500",
+                          "head 500, pc 2, at the first step of the cycle"));
+  // Without the watch the same case runs to its limit, and one that expects the loop passes.
+  GradeOptions off;
+  off.detectLoops = false;
+  off.defaultLimit = 1000;
+  EXPECT_EQ(RunCase(p.program, p.count, tc, off).ending, "step limit: no end after 1000 steps");
+  EXPECT_TRUE(RunCase(p.program, p.count, OnlyCase("blank -> never halts"), off).passed);
+}
+
+// The watch starts some thousands of steps into a run; a loop entered before or after that is told
+// with the same first step as a run watched from the start finds.
+TEST(CaseRunTest, ALoopIsToldAtItsFirstStepHoweverLateItBegins) {
+  // Takes away the 1s one at a time, walking to the last and back, then stops in a loop.
+  const LoadedProgram p = AssembledProgram(
+      "start: if 1 go\n"
+      "       goto stop\n"
+      "go:    right\n"
+      "       if 1 go\n"
+      "       left\n"
+      "       write ' '\n"
+      "back:  left\n"
+      "       if 1 back\n"
+      "       right\n"
+      "       goto start\n"
+      "stop:  goto stop\n");
+  for (const int ones : {0, 30, 44, 45, 46, 60}) {
+    SCOPED_TRACE(::testing::Message() << ones << " 1s");
+    const TestCase tc =
+        OnlyCase("\"" + std::string(static_cast<std::size_t>(ones), '1') + "\" -> halt");
+    MachineRun reference;
+    PutOnTape(tc.tape, tc.at, reference);
+    RunOptions watched;
+    watched.detectLoops = true;
+    const RunResult r = RunMachine(p.program, p.count, reference, watched);
+    ASSERT_EQ(r.end, RunEnd::kLoop);
+    EXPECT_EQ(RunCase(p.program, p.count, tc).got,
+              "never halts: instruction 11 repeats every 1 step from step " +
+                  std::to_string(r.loopStart + 1));
+  }
+}
+
+}  // namespace
+}  // namespace orv::grading
