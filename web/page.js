@@ -73,12 +73,16 @@ function measureFont() {
   return {advance, rowHeight};
 }
 
-// The room below the screen depends on the width it is given (its text wraps), so the width is
-// found from the window alone and the text below measured at that width, narrower while the whole
-// no longer fits: never from the size the page had before.
+// The room the page's buttons take below the screen depends on the width they are given (they
+// wrap), so the width is found from the window alone and the buttons measured at that width,
+// narrower while the whole no longer fits: never from the size the page had before.
 function fitScreen() {
   const {advance, rowHeight} = measureFont();
   const below = document.getElementById('below');
+  // The page's buttons stay in the window under the screen; the help and the exercises below them
+  // may need the page scrolled (measuring them too would shrink the screen without end, since
+  // they grow taller as the width they are given narrows).
+  const bar = document.getElementById('bar');
   const spaceX = document.documentElement.clientWidth - 16;
   let cellWidth = Math.max(4, Math.floor(spaceX / kCols));
   if (isNarrow(cellWidth, advance)) {
@@ -88,7 +92,7 @@ function fitScreen() {
   } else {
     for (let round = 0; round < 8; ++round) {
       below.style.maxWidth = cellWidth * kCols + 'px';
-      const spaceY = window.innerHeight - below.getBoundingClientRect().height - 16;
+      const spaceY = window.innerHeight - bar.getBoundingClientRect().height - 16;
       const fits = Math.max(4, Math.floor((spaceY / kRows + 1) / rowHeight * advance));
       if (fits >= cellWidth) break;
       cellWidth = fits;

@@ -88,11 +88,14 @@ async function verticalLineGaps(sim) {
       const i = 4 * (Math.round(y) * image.width + Math.round(x));
       return (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
     };
+    // A cell's columns from its span, its rows from its row: an inline span's box is the font's
+    // content area, taller than the row it sits in.
     const cell = (x, y) => {
-      const r = document.querySelectorAll('#screen .row')[y - 1].children[x - 1]
-        .getBoundingClientRect();
-      return {left: r.left * scale, right: r.right * scale, top: r.top * scale,
-              bottom: r.bottom * scale, middle: (r.top + r.bottom) / 2 * scale};
+      const row = document.querySelectorAll('#screen .row')[y - 1];
+      const r = row.children[x - 1].getBoundingClientRect();
+      const rr = row.getBoundingClientRect();
+      return {left: r.left * scale, right: r.right * scale, top: rr.top * scale,
+              bottom: rr.bottom * scale, middle: (rr.top + rr.bottom) / 2 * scale};
     };
     // The frame is dark on the light grey of the work area: the x of the line's middle in cell
     // (x, y) is where the row's middle is darkest across the cell.
@@ -246,8 +249,8 @@ describe('in every engine', () => {
       .getBoundingClientRect().width === w, {timeout: 2000}, fresh.small).catch(() => {});
     assert.equal(await screenWidth(sim), fresh.small, 'and small again');
     const bottom = await sim.page.evaluate(() =>
-      document.getElementById('below').getBoundingClientRect().bottom <= window.innerHeight);
-    assert.ok(bottom, 'the text below the screen fits in the window');
+      document.getElementById('bar').getBoundingClientRect().bottom <= window.innerHeight);
+    assert.ok(bottom, 'the page\'s buttons below the screen fit in the window');
     await sim.context.close();
   });
 });
