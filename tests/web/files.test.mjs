@@ -108,6 +108,10 @@ async function download(sim, dir, name) {
 const kDownloads = unlessIn(['webkit'], 'WebDriver classic cannot choose where a download goes');
 const kBeforeLoad = unlessIn(['webkit'], "the test's script must run before the page's own, " +
                              'which WebDriver classic cannot install');
+const kQuestions = unlessIn(['webkit'], "the page's own questions (before unloading, confirm, " +
+                            'prompt) are not answered through the WebDriver client');
+const kTabs = unlessIn(['webkit'], 'a MiniBrowser session is one window: no second tab beside it');
+const kRequests = unlessIn(['webkit'], "the WebDriver client does not see the page's requests");
 
 describe('files', () => {
   test('a saved program is there after a reload and loads as it was', async () => {
@@ -315,7 +319,7 @@ describe('files', () => {
   });
 
   test('closing or reloading with unsaved changes asks first; a saved program does not',
-       async () => {
+       kQuestions, async () => {
     const sim = await openSim();
     sim.stayOnUnload = true;
     await sim.typeProgram();
@@ -335,7 +339,7 @@ describe('files', () => {
   });
 
   test('two tabs share the store: a load finds the other\'s save, a save asks to replace it',
-       async () => {
+       kTabs, async () => {
     const first = await openSim();
     const second = await openBeside(first);
     // A tab in the background gets no frames: each is brought to the front before it is used.
@@ -388,7 +392,7 @@ describe('files', () => {
   });
 
   test('an upload the File Name prompt could not name is refused; one that replaces asks first',
-       async () => {
+       kQuestions, async () => {
     const sim = await openSim();
     const file = (name) => fileOf(name, [4, 0, 0, 0]);
     // ó is the last letter the prompt types, ú the first it does not.
@@ -418,7 +422,8 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('the Download list renames a stored program and deletes one after a question', async () => {
+  test('the Download list renames a stored program and deletes one after a question',
+       kQuestions, async () => {
     const sim = await openSim();
     await sim.typeProgram();
     await save(sim, 'tres');
@@ -449,7 +454,7 @@ describe('files', () => {
   });
 
   test('a store that never answers: the page starts after a while, saying files are not kept',
-       async () => {
+       kBeforeLoad, async () => {
     const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
       IDBFactory.prototype.open = () => ({});  // a request whose events never come
       document.addEventListener('DOMContentLoaded', () => {
@@ -471,7 +476,7 @@ describe('files', () => {
   });
 
   test('the page asks the browser to keep the store, and says so where it will not (private)',
-       async () => {
+       kBeforeLoad, async () => {
     const asked = (quota) => (page) => page.evaluateOnNewDocument((quota) => {
       window.persistAsked = 0;
       Object.defineProperty(navigator, 'storage', {value: {
@@ -494,7 +499,8 @@ describe('files', () => {
     }
   });
 
-  test('the page loads without a failed request, and names an icon that is there', async () => {
+  test('the page loads without a failed request, and names an icon that is there',
+       kRequests, async () => {
     const failed = [];
     const sim = await openSim({beforeLoad: (page) => {
       page.on('response', (r) => { if (r.status() >= 400) failed.push(`${r.status()} ${r.url()}`); });
