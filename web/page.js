@@ -17,6 +17,7 @@ const kLargestUpload = 16 * 1024;
 const kLongestName = 20;
 
 const screenElement = document.getElementById('screen');
+const keysElement = document.getElementById('keys');
 const statusLine = document.getElementById('status');
 const storeNotice = document.getElementById('store-notice');
 const endedPanel = document.getElementById('ended');
@@ -39,9 +40,16 @@ function say(text) {
 
 // ---- The screen's size: the 80:25 page as large as the window allows. Each cell is a whole
 // number of pixels wide and high, so that the cells' backgrounds meet without seams: the font size
-// is the one whose advance is that width, and each row's height is set to match.
+// is the one whose advance is that width, and each row's height is set to match, no taller than
+// the box-drawing glyphs, so that their vertical lines join from row to row in every engine.
 
-function fitScreen() {
+// Per pixel of font size: the advance of a cell, and the tallest row whose box-drawing glyphs
+// still reach its top and its bottom. A row's text sits in the middle of the row; the box glyphs'
+// ink reaches inkAscent above the baseline and inkDescent below it, the font's own box ascent and
+// descent, so a row of height h keeps the ink over its top while h <= 2 inkAscent + descent -
+// ascent, and over its bottom while h <= 2 inkDescent + ascent - descent. Where the browser
+// cannot measure the ink, the font's normal line height.
+function measureFont() {
   const probe = document.createElement('div');
   probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;' +
                         'font-size:100px;line-height:normal';
@@ -49,20 +57,54 @@ function fitScreen() {
   screenElement.appendChild(probe);
   const box = probe.getBoundingClientRect();
   probe.remove();
-  const advance = box.width / kCols / 100;  // per pixel of font size
-  const lineHeight = box.height / 100;
-  const below = document.getElementById('below').getBoundingClientRect().height;
+  const advance = box.width / kCols / 100;
+  let rowHeight = box.height / 100;
+  const context = document.createElement('canvas').getContext('2d');
+  if (context) {
+    context.font = `100px ${getComputedStyle(screenElement).fontFamily}`;
+    const m = context.measureText('\u2551\u2502');
+    const inkAscent = m.actualBoundingBoxAscent;
+    const inkDescent = m.actualBoundingBoxDescent;
+    const ascent = m.fontBoundingBoxAscent ?? inkAscent;
+    const descent = m.fontBoundingBoxDescent ?? inkDescent;
+    const fits = Math.min(2 * inkAscent + descent - ascent, 2 * inkDescent + ascent - descent);
+    if (fits > 0) rowHeight = Math.min(rowHeight, fits / 100);
+  }
+  return {advance, rowHeight};
+}
+
+// The room the page's buttons take below the screen depends on the width they are given (they
+// wrap), so the width is found from the window alone and the buttons measured at that width,
+// narrower while the whole no longer fits: never from the size the page had before.
+function fitScreen() {
+  const {advance, rowHeight} = measureFont();
+  const below = document.getElementById('below');
+  // The page's buttons stay in the window under the screen; the help and the exercises below them
+  // may need the page scrolled (measuring them too would shrink the screen without end, since
+  // they grow taller as the width they are given narrows).
+  const bar = document.getElementById('bar');
   const spaceX = document.documentElement.clientWidth - 16;
-  const spaceY = window.innerHeight - below - 16;
-  const fontSize = readableFontSize(
-      Math.min(spaceX / (kCols * advance), spaceY / (kRows * lineHeight)), advance);
-  const cellWidth = Math.max(4, Math.floor(fontSize * advance));
+  let cellWidth = Math.max(4, Math.floor(spaceX / kCols));
+  if (isNarrow(cellWidth, advance)) {
+    // Too narrow for the whole screen at a readable size: it keeps that size and scrolls.
+    cellWidth = readableCellWidth(advance);
+    below.style.maxWidth = cellWidth * kCols + 'px';
+  } else {
+    for (let round = 0; round < 8; ++round) {
+      below.style.maxWidth = cellWidth * kCols + 'px';
+      const spaceY = window.innerHeight - bar.getBoundingClientRect().height - 16;
+      const fits = Math.max(4, Math.floor((spaceY / kRows + 1) / rowHeight * advance));
+      if (fits >= cellWidth) break;
+      cellWidth = fits;
+    }
+  }
   const exactSize = cellWidth / advance;
-  const cellHeight = Math.max(6, Math.floor(exactSize * lineHeight));
+  // A pixel less: the engines place the text's baseline on whole pixels, up to one off where the
+  // ink's own edges fall, and a row's ink must still reach over its whole height.
+  const cellHeight = Math.max(6, Math.floor(exactSize * rowHeight) - 1);
   screenElement.style.fontSize = exactSize + 'px';
   screenElement.style.lineHeight = cellHeight + 'px';
   screenElement.style.width = cellWidth * kCols + 'px';
-  document.getElementById('below').style.maxWidth = cellWidth * kCols + 'px';
 }
 
 // ---- A phone or a small window. Text smaller than 12 CSS pixels cannot be read: where the whole
@@ -72,14 +114,20 @@ function fitScreen() {
 const kReadablePx = 12;
 const touchDevice = matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 
-// The font size to draw at, for the size that would fit the window and the glyphs' advance per
-// pixel of font size: never below readable (in whole pixels a cell), but on a touch device held
-// landscape.
-function readableFontSize(fitting, advance) {
-  const narrow = fitting * advance < Math.ceil(kReadablePx * advance) &&
+// The narrowest cell, in whole pixels, whose text is readable, for the glyphs' advance per pixel
+// of font size.
+function readableCellWidth(advance) {
+  return Math.ceil(kReadablePx * advance - 1e-9);
+}
+
+// Whether a window whose width gives cells `cellWidth` pixels wide is too narrow to show the
+// whole screen at a readable size (the page's narrow look then); never on a touch device held
+// landscape, which shows it whole.
+function isNarrow(cellWidth, advance) {
+  const narrow = cellWidth < readableCellWidth(advance) &&
                  !(touchDevice && matchMedia('(orientation: landscape)').matches);
   document.documentElement.classList.toggle('narrow', narrow);
-  return narrow ? Math.ceil(kReadablePx * advance) / advance + 1e-6 : fitting;
+  return narrow;
 }
 
 // The cells the view should show, [first, last]: the cursor's; else the instruction the listing's
@@ -443,28 +491,19 @@ function keyToProgram(key, code, modifiers) {
   return program._orv_web_key(modifiers) !== 0;
 }
 
-// Shift+Tab, which the program has no use for, leaves the screen for the page's buttons, as code
-// editors in web pages let the keyboard out.
+// Esc and then Tab leave the screen for the page's buttons, as code editors in web pages let the
+// keyboard out: the Esc reaches the program as always, and the Tab right after it, which the
+// program has no use for, moves the focus on instead. Shift+Tab stays the program's.
+let escapeBefore = false;
+
 function isLeaveKey(e) {
-  return e.key === 'Tab' && e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey &&
-         e.target === screenElement;
+  if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'].includes(e.key)) return false;
+  const tab = (e.key === 'Tab' || e.code === 'Tab') && !e.shiftKey && !e.ctrlKey && !e.altKey &&
+              !e.metaKey;
+  const leave = escapeBefore && tab && (e.target === keysElement || e.target === screenElement);
+  escapeBefore = (e.key === 'Escape' || e.code === 'Escape') && !leave;
+  return leave;
 }
-
-window.addEventListener('keydown', (e) => {
-  if (isLeaveKey(e)) {
-    e.preventDefault();
-    (touchKeys.hidden ? uploadButton : touchKeys.querySelector('button')).focus();
-    return;
-  }
-  if (!running || e.isComposing || isForControl(e) || isCopy(e)) return;
-  wakeAudio();
-  if (!keyToProgram(e.key, e.code, modifiersOf(e))) return;
-  e.preventDefault();
-  e.stopPropagation();
-  wakeProgram();
-}, true);
-
-screenElement.addEventListener('mousedown', () => screenElement.focus());
 
 // ---- The touch strip: each button is the key it names. The system keyboard comes up for a field
 // of its own, whose typing goes to the program character by character.
@@ -526,6 +565,78 @@ function wakeProgram() {
     resumeSoon(resume);
   }
 }
+
+// A dead key (´ ¨ ` ^ ~ on many layouts) only starts a letter: the browser composes the letter
+// with the next key and types it into the editable element that has the focus, while that key's
+// own keydown may still name the plain letter. So after a dead key, and while a composition lasts,
+// the keys are left to the keyboard element, and what it receives is the text.
+let afterDeadKey = false;
+
+function isComposingKey(e) {
+  return e.isComposing || e.key === 'Dead' || e.key === 'Process' || e.keyCode === 229;
+}
+
+window.addEventListener('keydown', (e) => {
+  if (isLeaveKey(e)) {
+    e.preventDefault();
+    (touchKeys.hidden ? uploadButton : touchKeys.querySelector('button')).focus();
+    return;
+  }
+  if (!running || isForControl(e) || isCopy(e)) return;
+  if (isComposingKey(e)) {
+    afterDeadKey = e.key === 'Dead';
+    return;
+  }
+  if (afterDeadKey) {
+    afterDeadKey = false;
+    if ([...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) return;
+  }
+  wakeAudio();
+  if (!keyToProgram(e.key, e.code, modifiersOf(e))) return;
+  e.preventDefault();
+  e.stopPropagation();
+  wakeProgram();
+}, true);
+
+// The text the browser typed into the keyboard element (a composed letter, or a dead key's mark
+// with a letter it does not compose with) goes to the program a character at a time, as if each
+// had its own key; the element is left empty again.
+function textToProgram() {
+  const text = keysElement.value;
+  keysElement.value = '';
+  if (!running || !text) return;
+  wakeAudio();
+  let taken = false;
+  for (const ch of text) taken = keyToProgram(ch, '', 0) || taken;
+  if (taken) wakeProgram();
+}
+
+keysElement.addEventListener('input', (e) => {
+  if (!e.isComposing) textToProgram();
+});
+keysElement.addEventListener('compositionend', textToProgram);
+
+// The screen passes the keyboard focus on to the keyboard element, however it got it; but not
+// while the mouse is pressed on it, nor when the press selected some of its text, which would be
+// lost (the keys reach the program from the screen too, and the next click hands them on).
+let pressingScreen = false;
+
+function keysFromScreen() {
+  const selection = window.getSelection();
+  if (pressingScreen || (selection && !selection.isCollapsed)) return;
+  keysElement.focus({preventScroll: true});
+}
+
+screenElement.addEventListener('focus', keysFromScreen);
+screenElement.addEventListener('mousedown', () => {
+  pressingScreen = true;
+  screenElement.focus();
+});
+window.addEventListener('mouseup', () => {
+  if (!pressingScreen) return;
+  pressingScreen = false;
+  keysFromScreen();
+});
 
 // The cell (x, y from 1) that `node` lies in, or null off the cells.
 function cellOf(node) {
@@ -757,6 +868,45 @@ downloadList.addEventListener('keydown', (e) => {
 
 document.getElementById('start-again').addEventListener('click', () => start());
 
+// ---- The keys each browser keeps for itself, which never reach the page: named in the help line
+// for the browser at hand. The edit field has no other keys for its Ctrl+T and Ctrl+Q commands, so
+// where the browser keeps those, the help says they are not available.
+
+const kKeptEverywhere = 'Ctrl+T, Ctrl+N, Ctrl+W, Ctrl+Tab, Ctrl+PgUp, Ctrl+PgDn, F11, F12, ' +
+                        'Ctrl+Shift+letter, Ctrl with + - 0 (zoom), and Ctrl+C while text is ' +
+                        'selected (copy)';
+const kNoOtherKeys = 'the field has no other keys for them: End and Backspace clear a field';
+
+function browserKeys(userAgent, platform) {
+  if (/Firefox\//.test(userAgent)) {
+    return {browser: 'firefox', text: `Firefox keeps for itself: Ctrl+Q (on Linux, it quits ` +
+            `Firefox), ${kKeptEverywhere}. So the field's Ctrl+T (delete word) and Ctrl+Q Y ` +
+            `(delete to the end) are not available in Firefox: ${kNoOtherKeys}.`};
+  }
+  const webkit = /AppleWebKit\//.test(userAgent) && !/Chrom(e|ium)\/|Edg\//.test(userAgent);
+  if (webkit && /Mac|iPhone|iPad/.test(platform)) {
+    return {browser: 'safari', text: 'Safari keeps its own keys on Cmd, which the program ' +
+            'never needs, and Ctrl+Tab; the field\'s Ctrl+T (delete word) and Ctrl+Q Y (delete ' +
+            'to the end) work.'};
+  }
+  if (webkit) {
+    return {browser: 'webkit', text: `GNOME Web and the other WebKit browsers keep for ` +
+            `themselves: Ctrl+Q (it closes the browser), ${kKeptEverywhere}. So the field's ` +
+            `Ctrl+T (delete word) and Ctrl+Q Y (delete to the end) are not available there: ` +
+            `${kNoOtherKeys}.`};
+  }
+  return {browser: 'chromium', text: `Chrome, Chromium and Edge keep for themselves: ` +
+          `${kKeptEverywhere}. So the field's Ctrl+T (delete word) does not reach the program; ` +
+          `its Ctrl+Q Y (delete to the end) does.`};
+}
+
+function showBrowserKeys() {
+  const {browser, text} = browserKeys(navigator.userAgent, navigator.platform || '');
+  const line = document.getElementById('browser-keys');
+  line.textContent = text;
+  line.dataset.browser = browser;
+}
+
 // ---- A program as a link. The fragment of the page's address carries it:
 //   #v=1&name=NAME&prog=RECORDS[&tape=CELLS&head=N]
 // RECORDS is the program's file (its 4-byte records, as Archivo, Salvar writes them) and CELLS
@@ -913,6 +1063,7 @@ linkButton.addEventListener('click', async () => {
 // program's memory, one fixed block.
 window.orvelta = {memoryBytes: () => (program ? program.HEAPU8.length : 0)};
 
+showBrowserKeys();
 window.addEventListener('resize', fitScreen);
 fitScreen();
 screenElement.focus();

@@ -1,6 +1,7 @@
 // The web page's figures, all from one run (scripts/web bench; the results go to bench/README.md):
 // the first frame after the page loads, the speed-4 rate against the terminal build's on the same
-// program, how soon Esc stops a speed-4 run, and the size of what the page loads.
+// program, how soon Esc stops a speed-4 run, and the size of what the page loads. ORV_BROWSER picks
+// the engine (chromium unless told, firefox, webkit), as for the tests.
 //
 // ORV_NATIVE names the terminal build of the simulator (scripts/web bench builds it); it runs in a
 // tmux server of its own, 80 x 25, as a user would run it.
@@ -9,7 +10,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {findTur, launchBrowser, repoRoot, serve, SimPage, sleep} from './harness.mjs';
+import {engine, findTur, launchBrowser, repoRoot, serve, SimPage, sleep} from './harness.mjs';
+import {WebDriverPage, WebDriverSession} from './webdriver.mjs';
 
 const kLoads = 5;
 const kRateRounds = 3;
@@ -28,11 +30,25 @@ const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 
 // ---- The browser.
 
+// A page of its own: in a browser context of its own, or in WebKit a MiniBrowser of its own.
+async function newPage(browser) {
+  if (engine === 'webkit') {
+    const session = await WebDriverSession.start();
+    return {context: session, page: new WebDriverPage(session)};
+  }
+  const context = await browser.createBrowserContext();
+  return {context, page: await context.newPage()};
+}
+
+async function openSim(browser, url) {
+  const {context, page} = await newPage(browser);
+  return {context, sim: await SimPage.open(page, url)};
+}
+
 async function firstFrames(browser, url) {
   const times = [];
   for (let i = 0; i < kLoads; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
+    const {context, page} = await newPage(browser);
     await page.setViewport({width: 1280, height: 800});
     await page.goto(url);
     await page.waitForFunction(() => performance.getEntriesByName('orvelta-first-frame').length);
@@ -98,8 +114,7 @@ async function keyToPaint(browser, url) {
 }
 
 async function loadedBytes(browser, url) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  const {context, page} = await newPage(browser);
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('orvelta-first-frame').length);
   const sizes = await page.evaluate(() => [
@@ -122,8 +137,7 @@ async function prepareRun(sim, file, name) {
 }
 
 async function browserRates(browser, url) {
-  const context = await browser.createBrowserContext();
-  const sim = await SimPage.open(context, url);
+  const {context, sim} = await openSim(browser, url);
   await prepareRun(sim, program, 'count8');
   const seconds = [];
   for (let i = 0; i < kRateRounds; ++i) {
@@ -144,15 +158,17 @@ async function browserRates(browser, url) {
 }
 
 // From the Esc key's event to the frame that shows the run has ended (the marker gone from the
-// listing), each Esc at another moment of the run.
+// listing), each Esc at another moment of the run; and from the moment the bench sent the key, by
+// the wall clock, which holds the driver's own delay too but no engine's idea of an event's time
+// (Firefox stamps a key from a driver when it is dispatched, after it waited for the page's turn).
 async function escLatencies(browser, url) {
   const loop = path.join(scratch, 'loop.txt');
   fs.writeFileSync(loop, 'again: goto again\n');
   execFileSync(tur, ['asm', loop, '-o', path.join(scratch, 'loop.tur')]);
-  const context = await browser.createBrowserContext();
-  const sim = await SimPage.open(context, url);
+  const {context, sim} = await openSim(browser, url);
   await prepareRun(sim, path.join(scratch, 'loop.tur'), 'loop');
   const times = [];
+  const sentTimes = [];
   for (let i = 0; i < kEscRounds; ++i) {
     await sim.press('c');
     await sim.waitRow(4, '►');
@@ -171,12 +187,16 @@ async function escLatencies(browser, url) {
       });
       observer.observe(row, {subtree: true, characterData: true, childList: true});
     });
+    const sent = Date.now();
     await sim.press('Escape');
     await sim.page.waitForFunction(() => window.escSeen > 0);
-    times.push(await sim.page.evaluate(() => window.escSeen - window.escAt));
+    const [event, seen] = await sim.page.evaluate(() => [window.escSeen - window.escAt,
+                                                         performance.timeOrigin + window.escSeen]);
+    times.push(event);
+    sentTimes.push(seen - sent);
   }
   await context.close();
-  return times;
+  return {times, sentTimes};
 }
 
 // ---- The terminal build, in tmux.
@@ -260,26 +280,39 @@ async function runFigures(rateOnly) {
   const frames = rateOnly ? [0] : await firstFrames(browser, server.url);
   const sizes = rateOnly ? [] : await loadedBytes(browser, server.url);
   const webSeconds = await browserRates(browser, server.url);
-  const escs = rateOnly ? [0] : await escLatencies(browser, server.url);
+  const {times: escs, sentTimes: escsSent} = rateOnly ? {times: [0], sentTimes: [0]} :
+    await escLatencies(browser, server.url);
   const nativeSeconds = await nativeRates();
 
   const web = steps / Math.min(...webSeconds) / 1e6;
   const native = steps / Math.min(...nativeSeconds) / 1e6;
   const total = sizes.reduce((a, [, b]) => a + b, 0);
   const line = (label, text) => console.log(`  ${label.padEnd(34)} ${text}`);
-  console.log(`Summary (${os.cpus().length} cores, ${os.cpus()[0].model.trim()})`);
+  console.log(`Summary, ${engine} (${os.cpus().length} cores, ${os.cpus()[0].model.trim()})`);
   line('first frame after load', `${median(frames).toFixed(0)} ms median, ` +
-       `${Math.max(...frames).toFixed(0)} ms worst of ${kLoads}`);
+       `${Math.min(...frames).toFixed(0)}..${Math.max(...frames).toFixed(0)} ms over ${kLoads}`);
+  const spread = (seconds) => `${(steps / Math.max(...seconds) / 1e6).toFixed(1)}..` +
+                              `${(steps / Math.min(...seconds) / 1e6).toFixed(1)}`;
   line('speed 4, terminal build (tmux)', `${native.toFixed(1)} M steps/s  ` +
-       `(${steps} steps in ${Math.min(...nativeSeconds).toFixed(2)} s, best of ${kRateRounds})`);
-  line('speed 4, web page', `${web.toFixed(1)} M steps/s  ` +
-       `(${Math.min(...webSeconds).toFixed(2)} s, best of ${kRateRounds})`);
+       `(${steps} steps in ${Math.min(...nativeSeconds).toFixed(2)} s, best of ${kRateRounds}; ` +
+       `all ${spread(nativeSeconds)})`);
+  line(`speed 4, web page in ${engine}`, `${web.toFixed(1)} M steps/s  ` +
+       `(${Math.min(...webSeconds).toFixed(2)} s, best of ${kRateRounds}; ` +
+       `all ${spread(webSeconds)})`);
   line('web / terminal', `${(web / native).toFixed(3)}   goal >= 0.5  ` +
        `${web / native >= 0.5 ? 'meets' : 'misses'}`);
   line('Esc to the frame that shows it', `${mean(escs).toFixed(1)} ms mean, ` +
-       `${Math.max(...escs).toFixed(1)} ms worst of ${kEscRounds}   goal <= 50  ` +
+       `${Math.min(...escs).toFixed(1)}..${Math.max(...escs).toFixed(1)} ms over ${kEscRounds}` +
+       `   goal <= 50  ` +
        `${Math.max(...escs) <= 50 ? 'meets' : 'misses'}`);
+  line('Esc sent by the bench, to its frame', `${mean(escsSent).toFixed(1)} ms mean, ` +
+       `${Math.min(...escsSent).toFixed(1)}..${Math.max(...escsSent).toFixed(1)} ms over ` +
+       `${kEscRounds}`);
   line('what the page loads', `${(total / 1024).toFixed(0)} KiB (${sizes.map(([n, b]) =>
        `${n} ${(b / 1024).toFixed(1)}`).join(', ')})   goal <= 1 MB  ` +
        `${total <= 1e6 ? 'meets' : 'misses'}`);
+} finally {
+  await browser?.close();
+  await server.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
 }

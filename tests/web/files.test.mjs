@@ -6,9 +6,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {describe, test} from 'node:test';
 
-import {sleep, useBrowser} from './harness.mjs';
+import {engine, sleep, unlessIn, useBrowser} from './harness.mjs';
 
-const {scratch, openSim, openBeside, assemble} = useBrowser('files');
+const {scratch, openSim, openBeside, assemble, browser} = useBrowser('files');
 
 // Archivo, Salvar under `name`; the pull-down closes when the file is written.
 async function save(sim, name) {
@@ -43,8 +43,9 @@ async function upload(sim, file) {
   return sim.page.$eval('#status', (e) => e.textContent);
 }
 
-// Downloads go to a folder of the test's own.
+// Downloads go to a folder of the test's own; in Firefox, to the one its browser was started with.
 async function allowDownloads(sim) {
+  if (engine === 'firefox') return browser().downloadDir;
   const dir = fs.mkdtempSync(path.join(scratch(), 'downloads-'));
   const cdp = await sim.page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior',
@@ -93,10 +94,24 @@ async function download(sim, dir, name) {
   assert.notEqual(at, -1, `${name} is listed: ${labels.join(', ')}`);
   await buttons[at].click();
   const file = path.join(dir, name);
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await sleep(50);
+  // Firefox makes an empty file first, writes beside it under a name of its own, and moves that
+  // in place at the end; no download of the tests is empty.
+  const done = () => fs.existsSync(file) && !fs.existsSync(file + '.part') &&
+                     fs.statSync(file).size > 0;
+  for (let i = 0; i < 100 && !done(); ++i) await sleep(50);
   assert.ok(fs.existsSync(file), `${name} was downloaded`);
   return fs.readFileSync(file);
 }
+
+// What the WebDriver client of the WebKit runs does not do: fetch a download, run a script of the
+// test's before the page's own.
+const kDownloads = unlessIn(['webkit'], 'WebDriver classic cannot choose where a download goes');
+const kBeforeLoad = unlessIn(['webkit'], "the test's script must run before the page's own, " +
+                             'which WebDriver classic cannot install');
+const kQuestions = unlessIn(['webkit'], "the page's own questions (before unloading, confirm, " +
+                            'prompt) are not answered through the WebDriver client');
+const kTabs = unlessIn(['webkit'], 'a MiniBrowser session is one window: no second tab beside it');
+const kRequests = unlessIn(['webkit'], "the WebDriver client does not see the page's requests");
 
 describe('files', () => {
   test('a saved program is there after a reload and loads as it was', async () => {
@@ -117,7 +132,8 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('a program made by tur asm is uploaded, loaded, run, and downloaded unchanged', async () => {
+  test('a program made by tur asm is uploaded, loaded, run, and downloaded unchanged', kDownloads,
+       async () => {
     const file = assemble('twice', 'write 1\nright\nwrite 1\nhalt\n');
     const sim = await openSim();
     const downloads = await allowDownloads(sim);
@@ -134,7 +150,7 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('a saved program downloads as its records', async () => {
+  test('a saved program downloads as its records', kDownloads, async () => {
     const sim = await openSim();
     const downloads = await allowDownloads(sim);
     await sim.typeProgram();
@@ -148,7 +164,8 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('what is not a program is refused: at once when far too large, by the loader else', async () => {
+  test('what is not a program is refused: at once when far too large, by the loader else',
+       async () => {
     const sim = await openSim();
     const ragged = fileOf('ragged.tur', [2, 0, 0, 0, 4, 0, 0]);  // seven bytes
     const tooMany = fileOf('many.tur', new Array(3000 * 4).fill(0).map((_, i) =>
@@ -187,7 +204,7 @@ describe('files', () => {
   });
 
   test('a store that refuses to keep a save gives the write error and keeps the old file',
-       async () => {
+       kBeforeLoad, async () => {
     // The store refuses as a full one does: the transaction that would write aborts.
     const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
       window.storeIsFull = false;
@@ -228,7 +245,7 @@ describe('files', () => {
   });
 
   test('without IndexedDB the page says files are not kept, and keeps them for the visit',
-       async () => {
+       kBeforeLoad, async () => {
     const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
       IDBFactory.prototype.open = () => {
         throw new DOMException('The user denied permission to access the database.',
@@ -302,7 +319,7 @@ describe('files', () => {
   });
 
   test('closing or reloading with unsaved changes asks first; a saved program does not',
-       async () => {
+       kQuestions, async () => {
     const sim = await openSim();
     sim.stayOnUnload = true;
     await sim.typeProgram();
@@ -322,7 +339,7 @@ describe('files', () => {
   });
 
   test('two tabs share the store: a load finds the other\'s save, a save asks to replace it',
-       async () => {
+       kTabs, async () => {
     const first = await openSim();
     const second = await openBeside(first);
     // A tab in the background gets no frames: each is brought to the front before it is used.
@@ -375,7 +392,7 @@ describe('files', () => {
   });
 
   test('an upload the File Name prompt could not name is refused; one that replaces asks first',
-       async () => {
+       kQuestions, async () => {
     const sim = await openSim();
     const file = (name) => fileOf(name, [4, 0, 0, 0]);
     // ó is the last letter the prompt types, ú the first it does not.
@@ -405,7 +422,8 @@ describe('files', () => {
     await sim.context.close();
   });
 
-  test('the Download list renames a stored program and deletes one after a question', async () => {
+  test('the Download list renames a stored program and deletes one after a question',
+       kQuestions, async () => {
     const sim = await openSim();
     await sim.typeProgram();
     await save(sim, 'tres');
@@ -436,7 +454,7 @@ describe('files', () => {
   });
 
   test('a store that never answers: the page starts after a while, saying files are not kept',
-       async () => {
+       kBeforeLoad, async () => {
     const sim = await openSim({beforeLoad: (page) => page.evaluateOnNewDocument(() => {
       IDBFactory.prototype.open = () => ({});  // a request whose events never come
       document.addEventListener('DOMContentLoaded', () => {
@@ -458,7 +476,7 @@ describe('files', () => {
   });
 
   test('the page asks the browser to keep the store, and says so where it will not (private)',
-       async () => {
+       kBeforeLoad, async () => {
     const asked = (quota) => (page) => page.evaluateOnNewDocument((quota) => {
       window.persistAsked = 0;
       Object.defineProperty(navigator, 'storage', {value: {
@@ -481,7 +499,8 @@ describe('files', () => {
     }
   });
 
-  test('the page loads without a failed request, and names an icon that is there', async () => {
+  test('the page loads without a failed request, and names an icon that is there',
+       kRequests, async () => {
     const failed = [];
     const sim = await openSim({beforeLoad: (page) => {
       page.on('response', (r) => { if (r.status() >= 400) failed.push(`${r.status()} ${r.url()}`); });

@@ -1,6 +1,8 @@
-// What the browser tests share: a static server for the built page on 127.0.0.1, Debian's chromium
-// started headless through puppeteer-core, and a page whose 80 x 25 screen is read back from its
-// cells.
+// What the browser tests share: a static server for the built page on 127.0.0.1, a browser
+// (Debian's chromium or firefox-esr started headless through puppeteer-core, or WebKitGTK over
+// WebDriver), and a page whose 80 x 25 screen is read back from its cells.
+//
+// ORV_BROWSER picks the engine: chromium (unless told), firefox or webkit.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -11,10 +13,23 @@ import {fileURLToPath} from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
+import {keyValue, WebDriverPage, WebDriverSession} from './webdriver.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '../..');
 // The built page: ORV_WEB_SITE, or what scripts/web builds.
 export const siteDir = process.env.ORV_WEB_SITE || path.join(repoRoot, 'build-web/site');
+
+export const engine = process.env.ORV_BROWSER || 'chromium';
+if (!['chromium', 'firefox', 'webkit'].includes(engine)) {
+  throw new Error(`ORV_BROWSER is chromium, firefox or webkit, not ${engine}`);
+}
+
+// The options of a test that the engines in `engines` cannot run, with the reason, which the
+// runner prints with the skip.
+export function unlessIn(engines, reason) {
+  return engines.includes(engine) ? {skip: `${engine}: ${reason}`} : {};
+}
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -72,8 +87,21 @@ export function findChromium() {
   throw new Error('chromium not found: install Debian\'s chromium or set ORV_CHROMIUM');
 }
 
-// A headless browser with a profile of its own, thrown away when it closes.
+// ORV_FIREFOX, or Debian's firefox-esr or another firefox on PATH.
+export function findFirefox() {
+  if (process.env.ORV_FIREFOX) return process.env.ORV_FIREFOX;
+  for (const name of ['firefox-esr', 'firefox']) {
+    const found = onPath(name);
+    if (found) return found;
+  }
+  throw new Error('firefox not found: install Debian\'s firefox-esr or set ORV_FIREFOX');
+}
+
+// A headless browser with a profile of its own, thrown away when it closes. WebKit has none of
+// its own here: each page is a MiniBrowser over WebDriver (openSim).
 export async function launchBrowser() {
+  if (engine === 'firefox') return launchFirefox();
+  if (engine === 'webkit') return null;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orvelta-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -85,6 +113,33 @@ export async function launchBrowser() {
   browser.close = async () => {
     await close();
     fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// Firefox over WebDriver BiDi. Downloads go without a question into a folder of the browser's
+// own, which the tests find as browser.downloadDir.
+async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orvelta-firefox-'));
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'orvelta-firefox-downloads-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: findFirefox(), headless: true, userDataDir: profile,
+    protocolTimeout: 60000,
+    extraPrefsFirefox: {
+      'browser.download.dir': downloads,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+      'browser.shell.checkDefaultBrowser': false,
+    },
+  });
+  const close = browser.close.bind(browser);
+  browser.downloadDir = downloads;
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, {recursive: true, force: true});
+    fs.rmSync(downloads, {recursive: true, force: true});
   };
   return browser;
 }
@@ -119,11 +174,23 @@ export function useBrowser(name) {
   });
   return {
     scratch: () => scratch,
-    // A page of its own in a browser context of its own: nothing kept from another test. With
-    // `fragment`, the page's address carries it (a link).
+    browser: () => browser,
+    // A page of its own in a browser context of its own: nothing kept from another test. In
+    // WebKit, a MiniBrowser of its own. With `fragment`, the page's address carries it (a link).
     async openSim(options = {}) {
-      const context = await browser.createBrowserContext();
       const url = server.url + (options.fragment ? '#' + options.fragment : '');
+      if (engine === 'webkit') {
+        const session = await WebDriverSession.start();
+        try {
+          const sim = await SimPage.open(new WebDriverPage(session), url, options);
+          sim.context = session;
+          return sim;
+        } catch (e) {
+          await session.close();
+          throw e;
+        }
+      }
+      const context = await browser.createBrowserContext();
       const sim = await SimPage.open(context, url, options);
       sim.context = context;
       return sim;
@@ -151,11 +218,13 @@ export class SimPage {
   constructor(page) {
     this.page = page;
     this.errors = [];
-    page.on('pageerror', (e) => this.errors.push(e.message));
+    this.webdriver = page instanceof WebDriverPage;
     // The page asks before it is closed or reloaded with unsaved changes; a test leaves it unless
     // it sets stayOnUnload, and unloadQuestions counts the questions.
     this.stayOnUnload = false;
     this.unloadQuestions = 0;
+    if (this.webdriver) return;
+    page.on('pageerror', (e) => this.errors.push(e.message));
     page.on('dialog', async (dialog) => {
       if (dialog.type() !== 'beforeunload') return;
       ++this.unloadQuestions;
@@ -163,9 +232,11 @@ export class SimPage {
     });
   }
 
-  static async open(browser, url, {beforeLoad} = {}) {
-    const page = await browser.newPage();
-    await page.setViewport({width: 1280, height: 800});
+  // `browser` is puppeteer's browser context, or a page already open (puppeteer's or a
+  // WebDriverPage).
+  static async open(browser, url, {beforeLoad, viewport = {width: 1280, height: 800}} = {}) {
+    const page = typeof browser.newPage === 'function' ? await browser.newPage() : browser;
+    await page.setViewport(viewport);
     const sim = new SimPage(page);
     if (beforeLoad) await beforeLoad(page);
     await page.goto(url);
@@ -223,6 +294,7 @@ export class SimPage {
 
   // Keys by puppeteer's names ('Enter', 'ArrowDown', 'Shift+Tab', ...), one after another.
   async press(...keys) {
+    if (this.webdriver) return this.pressOverWebDriver(keys);
     for (const key of keys) {
       const parts = key.split('+');
       const main = parts.pop();
@@ -232,9 +304,20 @@ export class SimPage {
     }
   }
 
+  async pressOverWebDriver(keys) {
+    const actions = [];
+    for (const key of keys) {
+      const parts = key === '+' ? ['+'] : key.split('+').map(keyValue);
+      for (const k of parts) actions.push({type: 'keyDown', value: k});
+      for (const k of parts.reverse()) actions.push({type: 'keyUp', value: k});
+    }
+    await this.page.keyActions(actions);
+  }
+
   // A key as a keyboard of another layout sends it: its name, the physical key and its text, for
-  // the letters puppeteer's own US layout lacks.
+  // the letters puppeteer's own US layout lacks. Only Chromium takes the physical key too.
   async pressNamed(key, code, text = key) {
+    if (engine !== 'chromium') return this.type(key);
     const cdp = this.cdp || (this.cdp = await this.page.createCDPSession());
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key, code, text, unmodifiedText: text});
     await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code});
@@ -263,6 +346,7 @@ export class SimPage {
   }
 
   async type(text) {
+    if (this.webdriver) return this.pressOverWebDriver([...text]);
     for (const ch of text) await this.page.keyboard.press(ch === ' ' ? 'Space' : ch, {text: ch});
   }
 
@@ -281,15 +365,27 @@ export class SimPage {
     await this.waitRow(6, '║    3 halt');
   }
 
-  // The file-name prompt holds a name already: it goes, and `name` comes in its place.
+  // The file-name prompt holds a name already: it goes, and `name` comes in its place. Where the
+  // browser keeps Ctrl+Q for itself (the page's help says so), as its users clear it: from the
+  // end, with Backspace, as many as the 20 characters a name may have.
   async answerName(name) {
     await this.waitRow(14, 'File Name :');
-    await this.press('Home', 'Control+q', 'y');
+    if (engine === 'chromium') {
+      await this.press('Home', 'Control+q', 'y');
+    } else {
+      await this.press('End', ...Array(20).fill('Backspace'));
+    }
     await this.type(name);
     await this.press('Enter');
   }
 
   async screenshot(file) {
     await this.page.screenshot({path: file});
+  }
+
+  // The window's page as a PNG, in base64.
+  screenshotBase64() {
+    if (this.webdriver) return this.page.screenshotBase64();
+    return this.page.screenshot({encoding: 'base64'});
   }
 }

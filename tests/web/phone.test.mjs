@@ -1,10 +1,10 @@
 // A phone or a small window: the text never shrinks below 12 CSS pixels, the view follows the
 // highlighted item, the help folds away, and a strip of real buttons gives the keys a touch
-// keyboard lacks. On any page, Shift+Tab leaves the screen for the page's buttons.
+// keyboard lacks. On any page, Esc and then Tab leave the screen for the page's buttons.
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {sleep, useBrowser} from './harness.mjs';
+import {sleep, unlessIn, useBrowser} from './harness.mjs';
 
 const {openSim} = useBrowser('phone');
 
@@ -17,6 +17,7 @@ async function tapKey(sim, label) {
 
 describe('phone', () => {
   test('on a phone the text stays readable, the help folds and the strip\'s keys work',
+       unlessIn(['firefox', 'webkit'], 'the driver cannot make the page a touch device'),
        async () => {
     const sim = await openSim({beforeLoad: phone});
     const look = await sim.page.evaluate(() => ({
@@ -81,7 +82,7 @@ describe('phone', () => {
     await sim.context.close();
   });
 
-  test('a wide window shows the screen whole; Shift+Tab leaves it for the buttons', async () => {
+  test('a wide window shows the screen whole; Esc and then Tab leave it for the buttons', async () => {
     const sim = await openSim();
     const look = await sim.page.evaluate(() => ({
       narrow: document.documentElement.classList.contains('narrow'),
@@ -89,12 +90,12 @@ describe('phone', () => {
       helpOpen: document.getElementById('help-fold').open,
     }));
     assert.deepEqual(look, {narrow: false, strip: false, helpOpen: true});
-    await sim.press('Shift+Tab');
+    await sim.press('Escape', 'Tab');  // the bar refuses the Esc with its tone; the Tab leaves
     assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'upload');
     await sim.press('Escape');  // a button's key, not the program's: the bar stays as it is
     await sleep(100);
-    await sim.press('Shift+Tab');  // from the first button, back to the screen
-    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'screen');
+    await sim.press('Shift+Tab');  // from the first button, back to the screen's keyboard
+    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'keys');
     await sim.press('a');
     await sim.waitRow(4, '│Cargar    │');
     await sim.context.close();

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {sleep, useBrowser} from './harness.mjs';
+import {sleep, unlessIn, useBrowser} from './harness.mjs';
 
 const kFrameRow = (left, fill, right) => left + fill.repeat(78) + right;
 const kStartRows = [
@@ -40,6 +40,10 @@ async function countTones(page) {
 
 const {openSim} = useBrowser('screen');
 
+// Counting the tones takes a script of the test's that runs before the page's own.
+const kCountsTones = unlessIn(['webkit'], 'counting the tones needs a script run before the ' +
+                              "page's own, which WebDriver classic cannot install");
+
 describe('the screen', () => {
   test('starts with the rows and colours the terminal shows, and the keyboard focus', async () => {
     const sim = await openSim();
@@ -48,7 +52,7 @@ describe('the screen', () => {
     assert.equal(await sim.attr(1, 2), kHighlight, 'Archivo is selected');
     assert.equal(await sim.attr(13, 2), kNormal);
     assert.equal(await sim.attr(40, 12), kNormal);
-    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'screen');
+    assert.equal(await sim.page.evaluate(() => document.activeElement.id), 'keys');
     const cursor = await sim.page.$$eval('#screen .cursor', (cells) => cells.length);
     assert.equal(cursor, 0, 'the cursor is hidden');
     assert.deepEqual(sim.errors, []);
@@ -133,7 +137,7 @@ describe('the screen', () => {
     await sim.context.close();
   });
 
-  test('a refused key plays the tone, which stops again', async () => {
+  test('a refused key plays the tone, which stops again', kCountsTones, async () => {
     const sim = await openSim({beforeLoad: countTones});
     await sim.press('z');  // no menu of the bar answers to it
     await sim.page.waitForFunction(() => window.toneStarts === 1);
@@ -146,7 +150,8 @@ describe('the screen', () => {
     await sim.context.close();
   });
 
-  test('keys beyond the 15 the keyboard buffer holds are lost with a short beep', async () => {
+  test('keys beyond the 15 the keyboard buffer holds are lost with a short beep', kCountsTones,
+       async () => {
     const sim = await openSim({beforeLoad: countTones});
     await sim.press('z');
     await sim.page.waitForFunction(() => window.toneStarts === 1);

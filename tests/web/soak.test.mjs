@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {sleep, useBrowser} from './harness.mjs';
+import {sleep, unlessIn, useBrowser} from './harness.mjs';
 
 const kSoakSeconds = Number(process.env.ORV_WEB_SOAK_SECONDS || 600);
 const kWarmUpSeconds = 10;
@@ -43,7 +43,10 @@ async function measure(sim, cdp) {
 }
 
 test(`the page's memory stays flat over a ${kSoakSeconds} s run at speed 4`,
-     {timeout: (kSoakSeconds + 120) * 1000}, async () => {
+     {timeout: (kSoakSeconds + 120) * 1000,
+      ...unlessIn(['firefox', 'webkit'], 'the heap, DOM-node and listener counts come from ' +
+                  "Chromium's DevTools protocol, which this engine does not have")},
+     async () => {
   const program = assemble('counter', kCounter);
   const sim = await openSim();
   const cdp = await sim.page.createCDPSession();

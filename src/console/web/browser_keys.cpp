@@ -129,11 +129,24 @@ std::optional<KeyEvent> CharacterKey(std::string_view key, std::string_view code
   return byte && *byte != 0 ? Plain(*byte) : kNoCode;
 }
 
+// Some engines name no key for a combination they do not map (WebKit gives Shift+Tab as
+// "Unidentified"); the physical key then says which it was. The named keys and F1 to F12 have
+// codes of the same names, and the keypad's Enter one of its own.
+std::string_view NameOf(std::string_view key, std::string_view code) {
+  if (!key.empty() && key != "Unidentified") return key;
+  if (code == "NumpadEnter") return "Enter";
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.name == code) return code;
+  }
+  return FunctionKeyNumber(code) ? code : key;
+}
+
 }  // namespace
 
-std::optional<KeyEvent> KeyFromBrowser(std::string_view key, std::string_view code,
+std::optional<KeyEvent> KeyFromBrowser(std::string_view browserKey, std::string_view code,
                                        unsigned modifiers) {
   if (modifiers & kMeta) return std::nullopt;
+  const std::string_view key = NameOf(browserKey, code);
   for (const NamedKey& k : kNamedKeys) {
     if (k.name != key) continue;
     if (BrowsersOwn(key, modifiers)) return std::nullopt;

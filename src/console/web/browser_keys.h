@@ -26,7 +26,8 @@ constexpr unsigned kMeta = 16;     // the Windows, Super or Command key
 // the combinations the browser keeps (Ctrl+Tab, Ctrl+PgUp, Ctrl+PgDn, Ctrl+Shift+letter, Ctrl with
 // + - 0 for the zoom, F11, F12, anything with Meta). A key the PC has but that gives no code, or a
 // character outside code page 437, is KeyEvent{0, 0}, a key that no reader accepts, as in the
-// terminal.
+// terminal. A key the browser leaves unnamed ("Unidentified" or empty) is taken by its code when
+// that is a named key's or a function key's.
 std::optional<KeyEvent> KeyFromBrowser(std::string_view key, std::string_view code,
                                        unsigned modifiers);
 

@@ -87,6 +87,12 @@ TEST(BrowserKeys, GiveThePcCodesOfTheTerminal) {
       {"x", "KeyX", kAlt, Extended(scan::Alt('X'))},
       {"q", "KeyA", kAlt, Extended(scan::Alt('A'))},  // the A key of a French keyboard
       {"1", "Digit1", kAlt, Extended(scan::Alt('1'))},
+      // A key the browser leaves unnamed, as WebKit does Shift+Tab: its code says which it was.
+      {"Unidentified", "Tab", kShift, Extended(scan::kShiftTab)},
+      {"", "Escape", 0, Plain(key::kEsc)},
+      {"Unidentified", "NumpadEnter", 0, Plain(key::kEnter)},
+      {"Unidentified", "ArrowLeft", kCtrl, Extended(scan::kCtrlLeft)},
+      {"Unidentified", "F3", kCtrl, Extended(scan::CtrlF(3))},
   };
   for (const Case& c : cases) {
     const auto got = KeyFromBrowser(c.key, c.code, c.modifiers);
@@ -103,6 +109,9 @@ TEST(BrowserKeys, LeaveTheBrowserItsOwnKeys) {
       {"Dead", "BracketLeft", 0, {}},
       {"CapsLock", "CapsLock", 0, {}},
       {"Unidentified", "", 0, {}},
+      {"Unidentified", "KeyA", 0, {}},  // a character key's code says nothing of its character
+      {"Unidentified", "Tab", kCtrl, {}},
+      {"Unidentified", "F11", 0, {}},
       {"F11", "F11", 0, {}},
       {"F12", "F12", 0, {}},
       {"Tab", "Tab", kCtrl, {}},
