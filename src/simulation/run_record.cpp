@@ -18,7 +18,7 @@ void RunRecord::Begin(const MachineState& m) {
   // that starts anywhere else (after the run's end the program counter is back at the top) is a
   // new one.
   if (Unchanged(m) && m.pc == positionPc_) {
-    history_.DropAfter(position_);
+    history_.GoOnFrom(position_, Now(m));
     steps_ = position_;
   } else {
     history_.Start(m.program, m.count, Now(m));

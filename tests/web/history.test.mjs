@@ -95,4 +95,28 @@ describe('history', () => {
     await sim.page.waitForSelector('#history-back[disabled]');
     await sim.context.close();
   });
+
+  test('the largest program, each of its ifs a jump\'s target, is recorded and stepped back', async () => {
+    // A goto to the end over 2997 ifs, each jumping to the next one, then a halt: the
+    // translation that costs the most memory, made once for the run and once for the record
+    // within the page's fixed memory.
+    const ops = [[0, 0, 2998]];
+    for (let i = 2; i < 2999; ++i) ops.push([1, 120, i + 1]);
+    ops.push([4, 0, 0]);
+    const big = Buffer.from(ops.flatMap(([op, symbol, target]) => [op, symbol, target & 255, target >> 8]));
+    const sim = await openSim({fragment: `v=1&name=big&prog=${zlib.deflateRawSync(big).toString('base64url')}`});
+    await sim.waitRow(5, /^║ {4}2 if x/);
+    // At speed 4 the run has its own translation beside the record's.
+    await sim.press('o', 'v', '4', 'Escape');
+    await sim.waitGone(4, 'Velocidad');
+    await runToHalt(sim);
+    assert.equal(await stepText(sim), 'step 3 of 3');
+    await sim.page.click('#history-back');
+    assert.equal(await stepText(sim), 'step 2 of 3');
+    // The marker on instruction 2999, the listing's last.
+    assert.match(await sim.rows().then((rows) => rows.join('\n')), /►2999 halt/);
+    await sim.page.click('#history-back');
+    assert.match(await sim.rows().then((rows) => rows.join('\n')), /►2998 if x/);
+    await sim.context.close();
+  });
 });
