@@ -21,11 +21,11 @@
 #include <emscripten.h>
 #endif
 
+#include "console/menu_bar.h"
 #include "console/web/web_device.h"
 #include "files/save_load.h"
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
-#include "console/menu_bar.h"
 #include "grading/exercise_check.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
@@ -100,8 +100,9 @@ void RecordedRun(orv::MachineState& m) { orv::RunProgram(m, &runRecord); }
 template <std::size_t kItem>
 void BarCommand(orv::MachineState& m) {
   runRecord.CommandStarts(m);
-  const orv::MenuCommand command =
-      kItem == static_cast<std::size_t>(orv::BarItem::kRun) - 1 ? RecordedRun : orv::kMenuCommands[kItem];
+  const orv::MenuCommand command = kItem == static_cast<std::size_t>(orv::BarItem::kRun) - 1
+                                       ? RecordedRun
+                                       : orv::kMenuCommands[kItem];
   command(m);
   runRecord.CommandEnded();
 }

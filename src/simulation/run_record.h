@@ -58,10 +58,10 @@ class RunRecord {
   uint64_t position_ = 0;  // the step the machine is at, once the run has ended
   bool ended_ = false;     // a run has ended and nothing has been seen to change since
   bool inCommand_ = false;
-  int16_t endPc_ = 1;      // where the next run starts after the last step (the run's end)
+  int16_t endPc_ = 1;       // where the next run starts after the last step (the run's end)
   int16_t positionPc_ = 1;  // the instruction the run was on at position_
-  int16_t marked_ = 0;     // the instruction whose marker GoTo drew, 0 for none
-  MachineAt left_;         // the machine as the record left it
+  int16_t marked_ = 0;      // the instruction whose marker GoTo drew, 0 for none
+  MachineAt left_;          // the machine as the record left it
   ProgramTable program_{};
   int16_t count_ = 0;
 };

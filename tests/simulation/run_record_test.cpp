@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "console/scripted_device.h"
 #include "editor/listing.h"
 #include "machine/core/step_core.h"
 #include "machine/tape_view.h"
 #include "shell/startup.h"
 #include "simulation/run.h"
-#include "console/scripted_device.h"
 
 namespace orv {
 namespace {
@@ -58,7 +58,8 @@ const Program kPrograms[] = {
       kRight,     Goto(20),   Write(' '), kRight,     Goto(1)}},
     // Writes 60 cells to the right, so that the view scrolls, then goes back over them on the
     // listing's second page and halts.
-    {"PastThePage", [] {
+    {"PastThePage",
+     [] {
        std::vector<Instruction> c;
        for (int i = 0; i < 60; ++i) {
          c.push_back(Write('a'));
@@ -114,8 +115,8 @@ TEST(RunRecordTest, BackAndForwardEqualAFreshRunAndAreDrawnAsAStoppedRun) {
       ASSERT_GT(last, 100u);
       ASSERT_TRUE(r->record.Usable(r->m));
       // Back from the end, forward, and far jumps both ways.
-      for (uint64_t step : {last - 1, last - 2, last - 1, uint64_t{0}, last / 2, uint64_t{1},
-                            last - 3, last}) {
+      for (uint64_t step :
+           {last - 1, last - 2, last - 1, uint64_t{0}, last / 2, uint64_t{1}, last - 3, last}) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(r->record.GoTo(r->m, step));
         EXPECT_EQ(r->record.position(), step);
