@@ -3,10 +3,40 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/screen.h"
 #include "editor/listing.h"
 #include "machine/tape_view.h"
 
 namespace orv {
+
+namespace {
+
+// Draws in the colours a run draws in for as long as it lives; then the bar that waits gets its
+// own colours and its cursor back.
+class InRunColors {
+ public:
+  explicit InRunColors(Console& con)
+      : con_(con),
+        attribute_(con.Attribute()),
+        cursorX_(con.screen().cursorX),
+        cursorY_(con.screen().cursorY) {
+    NormalColors(con);
+  }
+  ~InRunColors() {
+    con_.TextColor(attribute_ & 0x0F);
+    con_.TextBackground(attribute_ >> 4);
+    con_.GoTo(cursorX_, cursorY_);
+  }
+  InRunColors(const InRunColors&) = delete;
+  InRunColors& operator=(const InRunColors&) = delete;
+
+ private:
+  Console& con_;
+  const uint8_t attribute_;
+  const int cursorX_, cursorY_;
+};
+
+}  // namespace
 
 bool RunRecord::Unchanged(const MachineState& m) const {
   return ended_ && m.checked && m.count == count_ && Now(m) == left_ &&
@@ -53,6 +83,8 @@ bool RunRecord::GoTo(MachineState& m, uint64_t step) {
   step = std::min(step, last());
   const MachineAt at = history_.At(step);
 
+  const InRunColors colors(m.con);
+
   if (marked_ != 0) MarkEntry(m, marked_, Mark::kErase, kRunMarker);
   if (m.headColumn >= 1 && m.headColumn <= 80) WriteAt(m.con, m.headColumn, kHeadRow, " ");
   m.tape = at.tape;
@@ -85,7 +117,9 @@ bool RunRecord::GoTo(MachineState& m, uint64_t step) {
 
 void RunRecord::CommandStarts(MachineState& m) {
   inCommand_ = true;
-  if (marked_ != 0 && ended_) MarkEntry(m, marked_, Mark::kErase, kRunMarker);
+  if (marked_ == 0 || !ended_) return;
+  const InRunColors colors(m.con);
+  MarkEntry(m, marked_, Mark::kErase, kRunMarker);
 }
 
 }  // namespace orv

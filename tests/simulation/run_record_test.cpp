@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/screen.h"
 #include "console/scripted_device.h"
 #include "editor/listing.h"
 #include "machine/core/step_core.h"
@@ -118,7 +119,10 @@ TEST(RunRecordTest, BackAndForwardEqualAFreshRunAndAreDrawnAsAStoppedRun) {
       for (uint64_t step :
            {last - 1, last - 2, last - 1, uint64_t{0}, last / 2, uint64_t{1}, last - 3, last}) {
         SCOPED_TRACE(step);
+        // The bar waits with its highlighted label's colours current.
+        HighlightColors(r->m.con);
         ASSERT_TRUE(r->record.GoTo(r->m, step));
+        EXPECT_EQ(r->m.con.Attribute(), kHighlightAttr) << "the bar's colours put back";
         EXPECT_EQ(r->record.position(), step);
         const MachineAt want = Fresh(*start, step);
         EXPECT_EQ(r->m.tape, want.tape);
@@ -133,12 +137,18 @@ TEST(RunRecordTest, BackAndForwardEqualAFreshRunAndAreDrawnAsAStoppedRun) {
         ASSERT_GE(want.pc, r->m.listTop);
         const auto place = listing_layout::PlaceOf(want.pc - r->m.listTop);
         EXPECT_EQ(s.CharAt(place.column - 1, place.row), kRunMarker);
+        // Everything in the run's colours, the marker's old place too.
+        for (int y = 4; y <= 19; ++y) {
+          EXPECT_EQ(s.page[CellOffset(2, y) + 1], kNormalAttr) << "marker column, row " << y;
+        }
+        EXPECT_EQ(s.page[CellOffset(r->m.headColumn, kHeadRow) + 1], kNormalAttr);
         EXPECT_EQ(r->m.headColumn, HeadColumnOf(r->m.head, r->m.tapeLeft));
         ASSERT_GE(r->m.headColumn, 1);
         ASSERT_LE(r->m.headColumn, 79);
         EXPECT_EQ(s.CharAt(r->m.headColumn, kHeadRow), kHeadMarker);
         for (int c = 0; c < kTapeViewCells; ++c) {
           EXPECT_EQ(s.CharAt(1 + 2 * c, kTapeRow), r->m.tape[r->m.tapeLeft + c]) << "cell " << c;
+          EXPECT_EQ(s.page[CellOffset(1 + 2 * c, kTapeRow) + 1], kNormalAttr) << "cell " << c;
         }
       }
     }
