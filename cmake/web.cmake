@@ -30,11 +30,12 @@ endforeach()
 
 # What the page calls: the keys, the mouse, the glyph table, the File Name prompt's characters (for
 # uploads), whether the program has unsaved changes (before the page is closed), what a link
-# carries, and the exercises' Check.
+# carries, the exercises' Check, and the step back and forward over the last run.
 set(orv_web_exports "['_main','_orv_web_key','_orv_web_key_names','_orv_web_glyphs',\
 '_orv_web_field_takes','_orv_web_unsaved','_orv_web_pointer','_orv_web_link_records',\
 '_orv_web_link_length','_orv_web_link_tape','_orv_web_link_head','_orv_web_link_name',\
-'_orv_web_check','_malloc','_free']")
+'_orv_web_check','_orv_web_history_last','_orv_web_history_position','_orv_web_history_go',\
+'_malloc','_free']")
 
 # Memory is one fixed block: no growth while a program runs. The state of the simulator is some
 # tens of kilobytes; the stack and the heap get room to spare.

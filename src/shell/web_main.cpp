@@ -13,12 +13,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
+#include "console/menu_bar.h"
 #include "console/web/web_device.h"
 #include "files/save_load.h"
 #include "files/store/posix_file_system.h"
@@ -27,11 +30,14 @@
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "simulation/run.h"
+#include "simulation/run_record.h"
 #include "text/cp437.h"
 
 namespace {
 
-const orv::MachineState* theMachine = nullptr;
+orv::MachineState* theMachine = nullptr;
+orv::WebDevice* theDevice = nullptr;
 std::vector<uint8_t> linkBytes;  // what orv_web_link_records last made
 std::string linkName;
 
@@ -82,11 +88,62 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* orv_web_check(const char* cases) {
   return result.c_str();
 }
 
+namespace {
+
+// The last run, which the page's step back and forward go over while the program waits in the
+// bar. Each of the bar's commands tells the record when it runs, so that the page moves nothing
+// while a command (a run, the editor, a pull-down) has the screen.
+orv::RunRecord runRecord;
+
+void RecordedRun(orv::MachineState& m) { orv::RunProgram(m, &runRecord); }
+
+template <std::size_t kItem>
+void BarCommand(orv::MachineState& m) {
+  runRecord.CommandStarts(m);
+  const orv::MenuCommand command = kItem == static_cast<std::size_t>(orv::BarItem::kRun) - 1
+                                       ? RecordedRun
+                                       : orv::kMenuCommands[kItem];
+  command(m);
+  runRecord.CommandEnded();
+}
+
+template <std::size_t... kItems>
+constexpr orv::MenuCommands BarCommands(std::index_sequence<kItems...>) {
+  return {BarCommand<kItems>...};
+}
+const orv::MenuCommands kWebCommands =
+    BarCommands(std::make_index_sequence<std::tuple_size_v<orv::MenuCommands>>());
+
+}  // namespace
+
+// For the page's step back and forward: the last step of the last run, or -1 while the record
+// cannot be gone over (no run yet, a command running, the program or the tape changed since).
+extern "C" EMSCRIPTEN_KEEPALIVE double orv_web_history_last() {
+  if (theMachine == nullptr || !runRecord.Usable(*theMachine)) return -1;
+  return static_cast<double>(runRecord.last());
+}
+// The step of the run the machine is at.
+extern "C" EMSCRIPTEN_KEEPALIVE double orv_web_history_position() {
+  return static_cast<double>(runRecord.position());
+}
+// Puts the machine at `step` of the last run and shows the screen; 0 when it cannot now. Called
+// while the program waits for a key in the bar, so it changes the state and paints, and the
+// program's wait goes on as before.
+extern "C" EMSCRIPTEN_KEEPALIVE int orv_web_history_go(double step) {
+  if (theMachine == nullptr || step < 0) return 0;
+  if (!runRecord.GoTo(*theMachine, static_cast<uint64_t>(step))) return 0;
+  // The buffered device's own present, not the web device's, which would also look at the input
+  // and so give the browser a turn from inside this call.
+  theDevice->orv::BufferedDevice::Present();
+  return 1;
+}
+
 int main(int argc, char** argv) {
   // The files the program makes get the permission bits a Unix shell would give them; the
   // WebAssembly runtime starts with every bit masked, which would make new files unreadable.
   umask(022);
   static orv::WebDevice device;
+  theDevice = &device;
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(device);
   theMachine = m.get();
@@ -104,5 +161,5 @@ int main(int argc, char** argv) {
     orv::PosixFileSystem fs;
     orv::OpenHandedProgram(*m, fs, handed);
   }
-  for (;;) orv::MainMenu(*m);
+  for (;;) orv::MainMenu(*m, kWebCommands);
 }

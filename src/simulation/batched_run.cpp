@@ -98,6 +98,7 @@ void BatchedRun::RunBatch(MachineState& m) {
   assert(!onePage_ || m.listTop == 1);  // the run starts on the first page and never leaves it
   const CoreStop stop = onePage_ ? RunThreaded<kOnOnePage>(*program_, m.tape, run)
                                  : RunThreaded<kOnScreen>(*program_, m.tape, run);
+  batchSteps_ = run.steps;
   m.pc = run.pc;
   m.head = run.head;
   m.listTop = run.listTop;

@@ -22,6 +22,8 @@ class BatchedRun {
   // alone (a cell holds a byte that the write rules do not draw, or the screen shows something
   // the steps would not have left there).
   bool Turn(MachineState& m);
+  // The steps the last batch took (a stop counts as one).
+  uint64_t batchSteps() const { return batchSteps_; }
 
  private:
   bool ScreenShowsState(MachineState& m);
@@ -32,6 +34,7 @@ class BatchedRun {
   bool onePage_ = false;  // the whole program is on the listing's first page
   bool inStep_ = false;   // the screen is known to show the state
   long stepwise_ = 0;     // turns to take one step at a time before looking again
+  uint64_t batchSteps_ = 0;
 };
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include "machine/step.h"
 #include "machine/tape_view.h"
 #include "simulation/batched_run.h"
+#include "simulation/run_record.h"
 
 namespace orv {
 
@@ -50,7 +51,7 @@ uint8_t TurnKey(MachineState& m) {
   return key;
 }
 
-void RunLoop(MachineState& m) {
+void RunLoop(MachineState& m, RunRecord* record) {
   // The speed cannot change while the program runs: no menu is open meanwhile.
   const int pauseMs = (kTopSpeed - m.speed) * kPausePerSpeedMs;
   BatchedRun batched(m);
@@ -58,8 +59,17 @@ void RunLoop(MachineState& m) {
     const uint8_t key = TurnKey(m);
     MarkEntry(m, m.pc, Mark::kErase, kRunMarker);
     m.stopRun = key == key::kEsc || m.pc > m.count;
-    if (m.stopRun) return;
-    if (!batched.Turn(m)) Step(m, m.pc);
+    if (m.stopRun) {
+      if (record) record->Flush(m);
+      return;
+    }
+    uint64_t steps = 1;
+    if (batched.Turn(m)) {
+      steps = batched.batchSteps();
+    } else {
+      Step(m, m.pc);
+    }
+    if (record) record->Stepped(m, steps);
     if (m.stopRun) ReportStop(m);
     UpdateTapeView(m);
     if (m.pc < m.listTop || m.pc > m.listTop + (kListingSlots - 1)) {
@@ -74,7 +84,7 @@ void RunLoop(MachineState& m) {
 
 }  // namespace
 
-void RunProgram(MachineState& m) {
+void RunProgram(MachineState& m, RunRecord* record) {
   if (m.count == 0) return;
   if (!m.checked) {
     CheckProgram(m);
@@ -90,7 +100,8 @@ void RunProgram(MachineState& m) {
   DrawListing(m);
   MarkEntry(m, m.pc, Mark::kDraw, kRunMarker);
 
-  RunLoop(m);
+  if (record) record->Begin(m);
+  RunLoop(m, record);
 
   if (m.pc > m.count) {
     MessageBox(m.con, m.dialogSave, kNoHaltWords);
@@ -98,6 +109,9 @@ void RunProgram(MachineState& m) {
   }
   DrawBarLabel(m.con, BarItem::kRun);
   DrawListing(m);
+  if (record) record->End(m);
 }
+
+void RunProgram(MachineState& m) { RunProgram(m, nullptr); }
 
 }  // namespace orv

@@ -5,6 +5,11 @@
 
 namespace orv {
 
+class RunRecord;
+
 void RunProgram(MachineState& m);
+// The same, keeping the run's steps in `record` (when not null) so that the user can go back over
+// them.
+void RunProgram(MachineState& m, RunRecord* record);
 
 }  // namespace orv

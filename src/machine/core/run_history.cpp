@@ -14,7 +14,9 @@ RunHistory::RunHistory(std::size_t checkpoints) : capacity_(std::max<std::size_t
 RunHistory::~RunHistory() = default;
 
 void RunHistory::Start(const ProgramTable& program, int16_t count, const MachineAt& start) {
-  threaded_ = std::make_unique<ThreadedProgram>(program, count);
+  program_ = std::make_unique<ProgramTable>(program);
+  count_ = count;
+  threaded_.reset();
   marks_.clear();
   marks_.push_back({0, start});
   end_ = {0, start};
@@ -58,6 +60,7 @@ MachineAt RunHistory::At(uint64_t step) {
                                       [](uint64_t s, const Mark& m) { return s < m.step; });
   const Mark& from = *std::prev(after);
   MachineAt at = from.state;
+  if (!threaded_) threaded_ = std::make_unique<ThreadedProgram>(*program_, count_);
   CoreRun run;
   run.pc = at.pc;
   run.head = at.head;
@@ -71,10 +74,14 @@ MachineAt RunHistory::At(uint64_t step) {
   return at;
 }
 
-void RunHistory::DropAfter(uint64_t step) {
-  end_.state = At(step);
+void RunHistory::DropAfter(uint64_t step) { GoOnFrom(step, At(step)); }
+
+void RunHistory::GoOnFrom(uint64_t step, const MachineAt& state) {
+  assert(started_ && step <= end_.step);
+  end_.state = state;
   end_.step = step;
   while (marks_.back().step > step) marks_.pop_back();
+  threaded_.reset();
 }
 
 }  // namespace orv

@@ -51,11 +51,16 @@ class RunHistory {
   const MachineAt& LastState() const { return end_.state; }
 
   // The machine at `step` (0 to last()), replayed from the nearest checkpoint at or before it.
+  // The replay's translation of the program is made on the first call after Start or GoOnFrom,
+  // not while the run itself goes on (in the page's fixed memory the run has one of its own).
   MachineAt At(uint64_t step);
 
   // The run goes on from `step` (0 to last()), which becomes its last one: the steps after it
   // are forgotten.
   void DropAfter(uint64_t step);
+  // The same, for a caller that has the machine at `step` already (as At gave it): no replay, and
+  // the replay's translation goes until the next At, so that the run going on has the room.
+  void GoOnFrom(uint64_t step, const MachineAt& state);
 
   std::size_t checkpoints() const { return marks_.size(); }
   // The most steps At replays: the longest stretch without a checkpoint.
@@ -75,7 +80,9 @@ class RunHistory {
   bool started_ = false;
   std::vector<Mark> marks_;  // by step, the run's start first
   Mark end_;
-  std::unique_ptr<ThreadedProgram> threaded_;  // the run's program, for the replays
+  std::unique_ptr<ProgramTable> program_;  // the run's program
+  int16_t count_ = 0;
+  std::unique_ptr<ThreadedProgram> threaded_;  // the program translated for the replays, or null
 };
 
 }  // namespace orv
