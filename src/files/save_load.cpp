@@ -120,6 +120,29 @@ void AskSave(MachineState& m, FileSystem& fs, std::string_view word, bool& escap
 
 namespace {
 
+// A program that comes from outside the file menu as the simulator starts (the command line, a
+// link): `read` fills a copy of the table as the loader does and says how it went. A failure shows
+// the loader's message and leaves the program, its alphabet too, as it was; a program that loaded
+// takes the table's place, the listing from its top. Whether it loaded.
+template <typename Read>
+bool TakeProgramAtStart(MachineState& m, Read read) {
+  const CharSet alphabet = m.alphabet;
+  ProgramTable workCopy = m.program;
+  int16_t newCount = 0;
+  const LoadOutcome outcome = read(workCopy, newCount);
+  if (outcome != LoadOutcome::kLoaded) {
+    m.alphabet = alphabet;
+    ShowLoadFailure(m, outcome);
+    return false;
+  }
+  m.program = workCopy;
+  m.count = newCount;
+  m.checked = false;
+  m.cursor = 1;
+  m.listTop = 1;
+  return true;
+}
+
 // The tape of `handed` onto the machine's, if it is one the tape editor could have made.
 void TakeHandedTape(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
   if (handed.tapePath.empty() || handed.head < 1 || handed.head > TapeCapacity) return;
@@ -157,25 +180,14 @@ void TakeHandedTape(MachineState& m, FileSystem& fs, const HandedProgram& handed
 }  // namespace
 
 void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& handed) {
-  ProgramTable workCopy{};
-  int16_t newCount = 0;
-  const CharSet alphabet = m.alphabet;
-  const LoadOutcome outcome =
-      handed.unreadable
-          ? LoadOutcome::kIllegalFormat
-          : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy, m.alphabet, newCount);
-  if (outcome != LoadOutcome::kLoaded) {
-    m.alphabet = alphabet;
-    ShowLoadFailure(m, outcome);
-    return;
-  }
-  m.program = workCopy;
-  m.count = newCount;
-  m.checked = false;
-  m.cursor = 1;
-  m.listTop = 1;
+  const bool loaded = TakeProgramAtStart(m, [&](ProgramTable& workCopy, int16_t& newCount) {
+    return handed.unreadable ? LoadOutcome::kIllegalFormat
+                             : ReadProgramFile(fs, handed.path, LoadMode::kLoad, 0, workCopy,
+                                               m.alphabet, newCount);
+  });
+  if (!loaded) return;
   m.fileName = handed.name;
-  m.saved = newCount == 0;
+  m.saved = m.count == 0;
   DrawListing(m);
   TakeHandedTape(m, fs, handed);
 }
@@ -234,26 +246,13 @@ void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argum
     m.fileName = fileName;
   }
 
-  // A failed load starts as the program does without one, its alphabet too.
-  const CharSet alphabet = m.alphabet;
-  ProgramTable workCopy = m.program;
-  int16_t newCount = 0;
-  LoadOutcome outcome = LoadOutcome::kNoSuchFile;
-  if (refused) {
-    outcome = *refused;
-  } else if (spelled) {
-    outcome = ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), LoadMode::kLoad, 0,
-                              workCopy, m.alphabet, newCount);
-  }
-  if (outcome != LoadOutcome::kLoaded) {
-    m.alphabet = alphabet;
-    ShowLoadFailure(m, outcome);
-    return;
-  }
-  m.program = workCopy;
-  m.count = newCount;
-  m.checked = false;
-  m.cursor = 1;
+  const bool loaded = TakeProgramAtStart(m, [&](ProgramTable& workCopy, int16_t& newCount) {
+    if (refused) return *refused;
+    if (!spelled) return LoadOutcome::kNoSuchFile;
+    return ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), LoadMode::kLoad, 0,
+                           workCopy, m.alphabet, newCount);
+  });
+  if (!loaded) return;
   // A source assembled in memory has no program file yet: leaving asks to save it as one.
   m.saved = !fromSource;
   DrawListing(m);
