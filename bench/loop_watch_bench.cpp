@@ -25,6 +25,8 @@
 #include "tools/tur/assembler.h"
 #include "tools/tur/program_source.h"
 
+#include "counter_cases.h"
+
 namespace {
 
 using namespace orv;
@@ -36,25 +38,6 @@ constexpr int kExerciseRepeats = 50;
 
 constexpr const char* kLongCases =
     "\"0000000\" limit 1000000000 -> halt, tape \"9999999\", head 506\n";
-constexpr const char* kClassCases =
-    "blank -> halt, tape \"9\", head 500\n"
-    "\"0\" -> halt, tape \"9\"\n"
-    "\"5\" -> halt, tape \"9\"\n"
-    "\"9\" -> halt, tape \"9\"\n"
-    "\"00\" -> halt, tape \"99\", head 501\n"
-    "\"09\" -> halt, tape \"99\"\n"
-    "\"50\" -> halt, tape \"99\"\n"
-    "\"77\" -> halt, tape \"99\"\n"
-    "\"98\" -> halt, tape \"99\"\n"
-    "\"000\" -> halt, tape \"999\", head 502\n"
-    "\"123\" -> halt, tape \"999\"\n"
-    "\"600\" -> halt, tape \"999\"\n"
-    "\"990\" -> halt, tape \"999\"\n"
-    "\"0000\" -> halt, tape \"9999\", head 503\n"
-    "\"0123\" -> halt, tape \"9999\"\n"
-    "\"1000\" -> halt, tape \"9999\"\n"
-    "\"3210\" -> halt, tape \"9999\"\n"
-    "\"4567\" -> halt, tape \"9999\"\n";
 
 // A program and the cases it passes.
 struct Graded {
@@ -164,7 +147,7 @@ int main() {
   loads[0].graded.push_back(Counter(kLongCases));
   loads[0].repeats = 1;
   loads[1].name = "class";
-  loads[1].graded.push_back(Counter(kClassCases));
+  loads[1].graded.push_back(Counter(bench::kCounterCases));
   loads[1].repeats = kClassRepeats;
   loads[2].name = "exercises";
   loads[2].graded = Exercises();

@@ -27,6 +27,8 @@
 #include "tools/tur/program_source.h"
 #include "tools/tur/tur_cli.h"
 
+#include "counter_cases.h"
+
 namespace {
 
 using namespace orv;
@@ -37,28 +39,6 @@ constexpr int kPrograms = 1000;
 constexpr int kRounds = 3;
 constexpr const char* kLimit = "1000000";
 
-// Twenty numbers to count up from, with what the counter leaves: every digit a 9.
-constexpr const char* kCases =
-    "blank -> halt, tape \"9\", head 500\n"
-    "\"0\" -> halt, tape \"9\"\n"
-    "\"5\" -> halt, tape \"9\"\n"
-    "\"9\" -> halt, tape \"9\"\n"
-    "\"00\" -> halt, tape \"99\", head 501\n"
-    "\"09\" -> halt, tape \"99\"\n"
-    "\"50\" -> halt, tape \"99\"\n"
-    "\"77\" -> halt, tape \"99\"\n"
-    "\"98\" -> halt, tape \"99\"\n"
-    "\"000\" -> halt, tape \"999\", head 502\n"
-    "\"123\" -> halt, tape \"999\"\n"
-    "\"600\" -> halt, tape \"999\"\n"
-    "\"990\" -> halt, tape \"999\"\n"
-    "\"0000\" -> halt, tape \"9999\", head 503\n"
-    "\"0123\" -> halt, tape \"9999\"\n"
-    "\"1000\" -> halt, tape \"9999\"\n"
-    "\"3210\" -> halt, tape \"9999\"\n"
-    "\"4567\" -> halt, tape \"9999\"\n"
-    "\"8\" at 1 -> halt, tape \"9\", head 1\n"
-    "\"00\" at 999 -> halt, tape from 999 \"99\", head 1000\n";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -122,7 +102,7 @@ int main() {
   const fs::path dir = fs::temp_directory_path() / ("tur-test-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string cases = (dir / "cases").string();
-  std::ofstream(cases) << kCases;
+  std::ofstream(cases) << bench::kCounterCases << bench::kCounterCasesAtTheEnds;
   const std::vector<std::string> programs = WriteClass(dir);
 
   const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
