@@ -10,6 +10,7 @@
 
 #include "machine/core/step_core.h"
 #include "support/core_reference.h"
+#include "support/instructions.h"
 
 namespace orv {
 namespace {
@@ -58,12 +59,12 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
   }
 }
 
-Instruction Goto(int16_t n) { return {OpGoto, 0, n}; }
-Instruction If(char s, int16_t n) { return {OpIf, static_cast<uint8_t>(s), n}; }
-Instruction Write(char s) { return {OpWrite, static_cast<uint8_t>(s), 0}; }
-constexpr Instruction kRight = {OpRight, 0, 0};
-constexpr Instruction kLeft = {OpLeft, 0, 0};
-constexpr Instruction kHalt = {OpHalt, 0, 0};
+using test::Goto;
+using test::If;
+using test::kHalt;
+using test::kLeft;
+using test::kRight;
+using test::Write;
 
 TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
   // The decimal counter of the examples, with its chain of ten ifs.

@@ -14,6 +14,7 @@
 #include "machine/tape_view.h"
 #include "shell/startup.h"
 #include "simulation/run.h"
+#include "support/instructions.h"
 #include "support/screen_text.h"
 
 namespace orv {
@@ -165,12 +166,12 @@ void ExpectSameScreens(const Case& c, long batch) {
   EXPECT_EQ(batched->m.tapeLeft, stepwise->m.tapeLeft);
 }
 
-Instruction Goto(int n) { return {OpGoto, 0, static_cast<int16_t>(n)}; }
-Instruction If(uint8_t s, int n) { return {OpIf, s, static_cast<int16_t>(n)}; }
-Instruction Write(uint8_t s) { return {OpWrite, s, 0}; }
-constexpr Instruction kRight = {OpRight, 0, 0};
-constexpr Instruction kLeft = {OpLeft, 0, 0};
-constexpr Instruction kHalt = {OpHalt, 0, 0};
+using test::Goto;
+using test::If;
+using test::kHalt;
+using test::kLeft;
+using test::kRight;
+using test::Write;
 
 // Puts the head on `cell` with the view as the tape editor would leave it.
 std::function<void(MachineState&)> HeadOn(int cell,

@@ -15,16 +15,17 @@
 #include "machine/tape_view.h"
 #include "shell/startup.h"
 #include "simulation/run.h"
+#include "support/instructions.h"
 
 namespace orv {
 namespace {
 
-constexpr Instruction Goto(int16_t n) { return {OpGoto, 0, n}; }
-constexpr Instruction If(char s, int16_t n) { return {OpIf, static_cast<uint8_t>(s), n}; }
-constexpr Instruction Write(char s) { return {OpWrite, static_cast<uint8_t>(s), 0}; }
-constexpr Instruction kRight = {OpRight, 0, 0};
-constexpr Instruction kLeft = {OpLeft, 0, 0};
-constexpr Instruction kHalt = {OpHalt, 0, 0};
+using test::Goto;
+using test::If;
+using test::kHalt;
+using test::kLeft;
+using test::kRight;
+using test::Write;
 
 // A device that lets the run take `stepsPerPoll` steps between polls: above 1 the run goes in
 // batches on the threaded core, as in the page.

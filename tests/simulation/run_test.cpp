@@ -9,16 +9,17 @@
 
 #include "machine/tape_view.h"
 #include "shell/startup.h"
+#include "support/instructions.h"
 #include "support/screen_text.h"
 
 namespace orv {
 namespace {
 
-Instruction Goto(int16_t n) { return {OpGoto, 0, n}; }
-Instruction Write(char s) { return {OpWrite, static_cast<uint8_t>(s), 0}; }
-constexpr Instruction kRight = {OpRight, 0, 0};
-constexpr Instruction kLeft = {OpLeft, 0, 0};
-constexpr Instruction kHalt = {OpHalt, 0, 0};
+using test::Goto;
+using test::kHalt;
+using test::kLeft;
+using test::kRight;
+using test::Write;
 
 // A machine after start-up holding `program`, not yet checked.
 std::unique_ptr<test::Rig> RigWith(const std::vector<Instruction>& program) {
