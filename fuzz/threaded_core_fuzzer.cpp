@@ -80,12 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto count = static_cast<int16_t>(m.program.size());
   // Without a budget only what ends: a program need not.
   constexpr uint64_t kBound = 20'000;
-  std::vector<Watching> ways = {{budget},
-                                {budget, true},
-                                {budget, false, true},
-                                {budget, false, true, true},
-                                {budget, false, true, false, true},
-                                {budget, false, true, true, true}};
+  std::vector<Watching> ways = WaysWithBudget(budget);
   if (Reference(m, {kBound}).stop != CoreStop::kBudget) ways.push_back({});
   if (Reference(m, {kBound, true}).stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {

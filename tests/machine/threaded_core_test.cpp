@@ -34,12 +34,7 @@ void ExpectAgrees(const Machine& m, uint64_t budget, const std::string& name, ui
   const Watching bounded{bound};
   const Outcome free = Reference(m, bounded);
   const Outcome watchedFree = Reference(m, {bound, true});
-  std::vector<Watching> ways = {{budget},
-                                {budget, true},
-                                {budget, false, true},
-                                {budget, false, true, true},
-                                {budget, false, true, false, true},
-                                {budget, false, true, true, true}};
+  std::vector<Watching> ways = test::WaysWithBudget(budget);
   if (free.stop != CoreStop::kBudget) ways.push_back({});
   if (watchedFree.stop != CoreStop::kBudget) ways.push_back({std::nullopt, true});
   for (const Fusion fusion : {Fusion::kFull, Fusion::kUnfolded, Fusion::kNone}) {

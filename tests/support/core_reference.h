@@ -82,6 +82,17 @@ struct Watching {
   int Window() const { return small ? kSmallWindow : kWindow; }
 };
 
+// Every way of watching a run within `budget`: the budget alone, with the loop watch, and following
+// the screen's page and window (large or small, or the window alone, with or without the watch).
+inline std::vector<Watching> WaysWithBudget(uint64_t budget) {
+  return {{budget},
+          {budget, true},
+          {budget, false, true},
+          {budget, false, true, true},
+          {budget, false, true, false, true},
+          {budget, false, true, true, true}};
+}
+
 // The reference: StepCore one step at a time, with every piece of bookkeeping done after every
 // step exactly as the simulator and the command-line runner do it.
 inline Outcome Reference(const Machine& m, const Watching& w) {
