@@ -200,6 +200,99 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
   }
 }
 
+// A block that turns a cell over: a move, an if whose two ways each write, and the move they
+// meet at, laid out as an if usually is (`right; if s a; write x; goto b; a: write y; b: left`),
+// its instructions numbered from `at`.
+std::vector<Instruction> IfWrites(int at, Instruction move, uint8_t symbol, uint8_t other,
+                                  uint8_t match, Instruction then) {
+  return {move,         If(symbol, static_cast<int16_t>(at + 4)), Write(other),
+          Goto(static_cast<int16_t>(at + 5)), Write(match), then};
+}
+
+// The slots that know what a cell holds because a write has just been made there, and the slots
+// that do the work of both ways of an if that writes, alone and in rows: each must stop exactly
+// where the steps one at a time do, at the tape's ends, at budgets that end inside a slot or a
+// row, on the screen's page and window, and under the loop watch.
+TEST(ThreadedCoreTest, MovesBackAndIfWritesStopWhereTheStepsDo) {
+  // Blocks that each step right, turn the cell there over between 0 and 1 and step back, then a
+  // jump back to the first: a row of `blocks`.
+  auto row = [](int blocks, Instruction move = kRight, Instruction back = kLeft) {
+    std::vector<Instruction> p;
+    for (int b = 0; b < blocks; ++b) {
+      const auto block = IfWrites(static_cast<int>(p.size()) + 1, move, '1', '1', '0', back);
+      p.insert(p.end(), block.begin(), block.end());
+    }
+    p.push_back(Goto(1));
+    return p;
+  };
+  const std::vector<Instruction> tight = {Write('1'), kRight, kLeft, If('1', 1), Goto(1)};
+  const struct {
+    const char* name;
+    Machine machine;
+  } cases[] = {
+      {"write, right, left, if", {{Write('1'), kRight, kLeft, If('1', 1), kHalt}, {}, 500, 1}},
+      {"write, right, left, if, goto", {tight, {}, 500, 1}},
+      {"write, right, left, if at the tape's right end", {tight, {}, 1000, 1}},
+      {"write, left, right, chain",
+       {{Write('a'), kLeft, kRight, If('b', 6), If('a', 7), kHalt, kHalt, Write('b'), Goto(1)},
+        {},
+        500,
+        1}},
+      {"write, left, right at the tape's left end",
+       {{Write('a'), kLeft, kRight, If('a', 1), kHalt}, {}, 1, 1}},
+      {"write, right, goto, left, if that does not match",
+       {{Write('a'), kRight, Goto(5), kHalt, kLeft, If('b', 4), Goto(1)}, {}, 500, 1}},
+      {"a transition whose match moves back", {{Write('1'), kRight, If(' ', 5), kHalt, kLeft,
+                                                If('1', 1), kHalt}, {}, 500, 1}},
+      {"a transition whose match moves back at the tape's right end",
+       {{Write('1'), kRight, If(' ', 5), kHalt, kLeft, If('1', 1), kHalt}, {}, 1000, 1}},
+      {"a row of blocks", {row(7), {}, 500, 1}},
+      {"a row of blocks on a 1", {row(6), {{501, '1'}}, 500, 1}},
+      {"a row of blocks to the left", {row(5, kLeft, kRight), {}, 500, 1}},
+      {"a row of blocks at the tape's right end", {row(4), {}, 1000, 1}},
+      {"a row of blocks at the tape's left end", {row(4, kLeft, kRight), {}, 1, 1}},
+      {"a row entered in its middle", {row(5), {}, 500, 13}},
+      // Longer than a budget of a few hundred steps: the row must stop short of the budget.
+      {"a long row of blocks", {row(60), {}, 500, 1}},
+      {"a block that goes on the same way", {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 996, 1}},
+      {"a block that goes on the same way to the tape's end",
+       {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 999, 1}},
+      {"a block whose ways meet elsewhere",
+       {{kRight, If('1', 6), Write('1'), Goto(7), kHalt, Write('0'), kLeft, Goto(1)}, {}, 500, 1}},
+      {"a block with a control byte", {IfWrites(1, kLeft, '\n', '\n', '\r', kRight), {}, 500, 1}},
+  };
+  // The slots are made.
+  auto kind = [](const Machine& m, int at) {
+    ThreadedProgram tp(*TableOf(m), static_cast<int16_t>(m.program.size()));
+    return tp.slots()[at].kind;
+  };
+  ASSERT_EQ(kind(cases[0].machine, 1), SlotKind::kWriteRightBack);
+  // Both ways of the if write 1 and step right, back to the if's own move.
+  ASSERT_EQ(kind(cases[1].machine, 3), SlotKind::kLeftIfWriteRight);
+  ASSERT_EQ(kind(cases[3].machine, 1), SlotKind::kWriteLeftBack);
+  ASSERT_EQ(kind(cases[6].machine, 1), SlotKind::kWriteRightIfBack);
+  ASSERT_EQ(kind(cases[8].machine, 1), SlotKind::kRightIfWriteLeftOn);
+  ASSERT_EQ(kind(cases[10].machine, 7), SlotKind::kLeftIfWriteRightOn);
+  ASSERT_EQ(kind(cases[15].machine, 1), SlotKind::kRightIfWriteRightOn);
+  ASSERT_EQ(kind(cases[17].machine, 1), SlotKind::kRightIfWriteLeft);
+  {
+    ThreadedProgram tp(*TableOf(cases[8].machine), 43);
+    // The last block goes on to the first through the goto, not counted on: the row is the six
+    // before it.
+    ASSERT_EQ(tp.slots()[1].writes.row, 6);
+    ASSERT_EQ(tp.slots()[31].writes.row, 1);
+    ASSERT_EQ(tp.slots()[37].kind, SlotKind::kRightIfWriteLeft);
+  }
+  for (const auto& c : cases) {
+    for (const uint64_t budget :
+         {0, 1, 2, 3, 4, 5, 9, 10, 63, 64, 65, 127, 128, 129, 200, 401, 1001, 5000}) {
+      ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
+                   200'000);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // Programs of random instructions over a small alphabet, so that ifs match and writes change
 // something; targets anywhere in the program, now and then an unknown op; the head anywhere,
 // the ends of the tape included.
@@ -215,6 +308,19 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnGeneratedPrograms) {
     const bool straight = round % 5 == 0;
     const int count = straight ? pick(100, 300) : pick(1, 24);
     for (int i = 0; i < count; ++i) {
+      // Now and then a shape that the translation takes as one slot: a block whose if writes
+      // either way, or a write and its move with the move back.
+      if (i + 6 < count && pick(0, 7) == 0) {
+        const Instruction move = pick(0, 1) ? kRight : kLeft, other = pick(0, 1) ? kRight : kLeft;
+        const auto at = static_cast<int>(m.program.size()) + 1;
+        std::vector<Instruction> shape =
+            pick(0, 1) ? IfWrites(at, move, alphabet[pick(0, 3)], alphabet[pick(0, 3)],
+                                  alphabet[pick(0, 3)], other)
+                       : std::vector<Instruction>{Write(alphabet[pick(0, 3)]), move, other};
+        m.program.insert(m.program.end(), shape.begin(), shape.end());
+        i += static_cast<int>(shape.size()) - 1;
+        continue;
+      }
       const int kind = pick(0, 99);
       const uint8_t s = alphabet[pick(0, 3)];
       const auto target = static_cast<int16_t>(
