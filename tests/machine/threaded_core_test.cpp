@@ -91,6 +91,14 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
   long2999.push_back(Goto(1));  // instruction 2999 jumps back to the start
   ASSERT_EQ(long2999.size(), static_cast<std::size_t>(ProgramCapacity));
 
+  // The four-state busy beaver of the examples: each state an if, and each way a write or not, a
+  // move, and a goto to the next state's if.
+  const std::vector<Instruction> beaver = {
+      If('1', 5),  Write('1'), kRight,     Goto(7),  kLeft,      Goto(7),  If('1', 11),
+      Write('1'),  kLeft,      Goto(1),    Write(' '), kLeft,    Goto(14), If('1', 18),
+      Write('1'),  kRight,     kHalt,      kLeft,    Goto(20),   If('1', 24), Write('1'),
+      kRight,      Goto(20),   Write(' '), kRight,   Goto(1)};
+
   struct Case {
     const char* name;
     Machine machine;
@@ -130,6 +138,13 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
       {"decimal counter", at(counter, 500, {{500, '0'}, {501, '0'}, {502, '0'}}), 20000},
       {"decimal counter at the left end", at(counter, 1, {{1, '9'}, {2, '9'}}), 20000},
       {"decimal counter at the right end", at(counter, 999, {{999, '0'}, {1000, '0'}}), 20000},
+      {"busy beaver", at(beaver), 200},
+      {"busy beaver at the tape's left end", at(beaver, 3), 200},
+      {"busy beaver at the tape's right end", at(beaver, 999), 200},
+      {"a move and the if two gotos lead to",
+       at({kRight, Goto(4), kHalt, Goto(5), If(' ', 1), kHalt}, 990), 100},
+      {"a move and a chain a goto leads to",
+       at({kLeft, Goto(3), If('a', 1), If(' ', 1), kHalt}, 10, {{5, 'a'}}), 100},
       {"2999 instructions", at(long2999), 20000},
       {"2999 instructions from the last", at(long2999, 500, {}, ProgramCapacity), 20000},
   };
@@ -170,6 +185,10 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
        {{kRight, If('1', 1), kHalt}, block(501, 992, '1'), 500, 1}},
       {"scan over a control byte", {{kRight, If('\n', 1), kHalt}, block(501, 700, '\n'), 500, 1}},
       {"scan entered at its if", {{kRight, If('1', 1), kHalt}, block(500, 700, '1'), 500, 2}},
+      {"scan through a goto between the move and the if",
+       {{kRight, Goto(3), If('1', 1), kHalt}, block(501, 900, '1'), 500, 1}},
+      {"seek through a goto between the move and the if",
+       {{kLeft, Goto(4), kHalt, If('|', 6), Goto(1), kHalt}, {{130, '|'}}, 500, 1}},
       {"scan through a folded goto",
        {{kRight, If('1', 4), kHalt, Goto(1)}, block(501, 900, '1'), 500, 1}},
       {"write before a scan",
@@ -185,10 +204,12 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
       {"seek over a control byte", {seek, block(501, 640, '\r'), 500, 1}},
   };
   // The scans are made: the first slot of a sweep is one, and of a seek.
-  ThreadedProgram swept(*TableOf(cases[11].machine), 5);
+  ThreadedProgram swept(*TableOf(cases[13].machine), 5);
   ASSERT_EQ(swept.slots()[1].kind, SlotKind::kRightScan);
   ASSERT_EQ(swept.slots()[3].kind, SlotKind::kLeftScan);
-  ThreadedProgram sought(*TableOf(cases[13].machine), 4);
+  ThreadedProgram sought(*TableOf(cases[15].machine), 4);
+  ThreadedProgram throughGoto(*TableOf(cases[9].machine), 4);
+  ASSERT_EQ(throughGoto.slots()[1].kind, SlotKind::kRightScan);
   ASSERT_EQ(sought.slots()[1].kind, SlotKind::kRightSeek);
   for (const auto& c : cases) {
     for (const uint64_t budget :

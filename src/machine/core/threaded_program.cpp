@@ -113,23 +113,28 @@ class Translation {
     }
   }
 
-  // A move and the if right after it, or the chain of ifs that begins there (the move may also be
-  // the partner of a write before it: each slot fuses what follows it).
+  // A move and the if right after it (or, with gotos folded, the if the gotos after it lead to:
+  // a Turing machine's `right; goto b` and `b: if 1 b1`), or the chain of ifs that begins right
+  // after it (the move may also be the partner of a write before it: each slot fuses what follows
+  // it).
   void FuseMoveIfs() {
     for (int i = 1; i < count_; ++i) {
       Slot& s = slots_[i];
-      const Slot& then = slots_[i + 1];
-      if (!IsMove(s.op) || then.op != OpIf) continue;
+      const Lead l = From(i + 1);
+      if (!IsMove(s.op) || l.at > count_) continue;
+      const Slot& then = slots_[l.at];
+      if (then.op != OpIf) continue;
       const bool right = s.op == OpRight;
       if (then.kind == SlotKind::kIfChain) {
+        if (l.gotos > 0) continue;  // a chain's lookup counts its own steps only
         s.kind = right ? SlotKind::kRightChain : SlotKind::kLeftChain;
         s.chain = then.chain;
         continue;
       }
       s.kind = right ? SlotKind::kRightIf : SlotKind::kLeftIf;
       s.ifSymbol = then.symbol;
-      JumpTo(s, then.target, 2);
-      GoOn(s, i + 2, 2);
+      JumpTo(s, then.target, 2 + l.gotos);
+      GoOn(s, l.at + 1, 2 + l.gotos);
     }
   }
 
