@@ -3,14 +3,17 @@
 // Superinstructions do the work of several instructions in one slot:
 //
 //   chain               a run of ifs: one lookup on the symbol under the head
-//   move + if           a move and the if right after it (the scan loops: right, if ' ' n)
+//   move + if           a move and the if right after it (the scan loops: right, if ' ' n), or
+//                       the if that the gotos after it lead to (a Turing machine's next state)
 //   move + chain        a move and the chain of ifs right after it (a counter's left before it)
 //   write + move        a write and the move right after it
 //   write + move + if   a write, then (through any gotos) a move with its if: one transition of
 //                       a Turing machine
 //   move back           a write, its move (or its move and if) and the move back onto the cell
 //                       just written: what the if or chain there does is known beforehand
-//   if writes           a move and an if whose two ways each write and meet at the same move
+//   if writes           a move and an if whose two ways each write and meet at the same move;
+//                       a row of them that each come back to the head's cell reads and writes
+//                       that cell once
 //   folded goto         a goto taken along by whatever leads to it, at most kMaxFolds in a row
 //   scan                a move and an if that jumps back to it: the rounds over a block of the
 //                       if's symbol counted by a search for the block's end, eight cells at a time
