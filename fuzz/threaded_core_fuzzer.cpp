@@ -45,9 +45,12 @@ Machine Decode(Bytes& in) {
       const auto at = static_cast<int16_t>(i + 1);
       const uint8_t a = kSymbols[(shape >> 2) % 4], b = kSymbols[(shape >> 4) % 4];
       if (shape & 64) {
-        m.program.insert(m.program.end(), {move, {OpIf, symbol, static_cast<int16_t>(at + 4)},
-                                           {OpWrite, a, 0}, {OpGoto, 0, static_cast<int16_t>(at + 5)},
-                                           {OpWrite, b, 0}, then});
+        m.program.insert(m.program.end(), {move,
+                                           {OpIf, symbol, static_cast<int16_t>(at + 4)},
+                                           {OpWrite, a, 0},
+                                           {OpGoto, 0, static_cast<int16_t>(at + 5)},
+                                           {OpWrite, b, 0},
+                                           then});
         i += 5;
       } else {
         m.program.insert(m.program.end(), {{OpWrite, a, 0}, move, then});

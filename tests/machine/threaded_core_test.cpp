@@ -94,10 +94,10 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
   // The four-state busy beaver of the examples: each state an if, and each way a write or not, a
   // move, and a goto to the next state's if.
   const std::vector<Instruction> beaver = {
-      If('1', 5),  Write('1'), kRight,     Goto(7),  kLeft,      Goto(7),  If('1', 11),
-      Write('1'),  kLeft,      Goto(1),    Write(' '), kLeft,    Goto(14), If('1', 18),
-      Write('1'),  kRight,     kHalt,      kLeft,    Goto(20),   If('1', 24), Write('1'),
-      kRight,      Goto(20),   Write(' '), kRight,   Goto(1)};
+      If('1', 5), Write('1'), kRight,     Goto(7),    kLeft,    Goto(7),     If('1', 11),
+      Write('1'), kLeft,      Goto(1),    Write(' '), kLeft,    Goto(14),    If('1', 18),
+      Write('1'), kRight,     kHalt,      kLeft,      Goto(20), If('1', 24), Write('1'),
+      kRight,     Goto(20),   Write(' '), kRight,     Goto(1)};
 
   struct Case {
     const char* name;
@@ -226,8 +226,9 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
 // its instructions numbered from `at`.
 std::vector<Instruction> IfWrites(int at, Instruction move, uint8_t symbol, uint8_t other,
                                   uint8_t match, Instruction then) {
-  return {move,         If(symbol, static_cast<int16_t>(at + 4)), Write(other),
-          Goto(static_cast<int16_t>(at + 5)), Write(match), then};
+  return {move,         If(symbol, static_cast<int16_t>(at + 4)),
+          Write(other), Goto(static_cast<int16_t>(at + 5)),
+          Write(match), then};
 }
 
 // The slots that know what a cell holds because a write has just been made there, and the slots
@@ -263,8 +264,8 @@ TEST(ThreadedCoreTest, MovesBackAndIfWritesStopWhereTheStepsDo) {
        {{Write('a'), kLeft, kRight, If('a', 1), kHalt}, {}, 1, 1}},
       {"write, right, goto, left, if that does not match",
        {{Write('a'), kRight, Goto(5), kHalt, kLeft, If('b', 4), Goto(1)}, {}, 500, 1}},
-      {"a transition whose match moves back", {{Write('1'), kRight, If(' ', 5), kHalt, kLeft,
-                                                If('1', 1), kHalt}, {}, 500, 1}},
+      {"a transition whose match moves back",
+       {{Write('1'), kRight, If(' ', 5), kHalt, kLeft, If('1', 1), kHalt}, {}, 500, 1}},
       {"a transition whose match moves back at the tape's right end",
        {{Write('1'), kRight, If(' ', 5), kHalt, kLeft, If('1', 1), kHalt}, {}, 1000, 1}},
       {"a row of blocks", {row(7), {}, 500, 1}},
@@ -275,7 +276,8 @@ TEST(ThreadedCoreTest, MovesBackAndIfWritesStopWhereTheStepsDo) {
       {"a row entered in its middle", {row(5), {}, 500, 13}},
       // Longer than a budget of a few hundred steps: the row must stop short of the budget.
       {"a long row of blocks", {row(60), {}, 500, 1}},
-      {"a block that goes on the same way", {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 996, 1}},
+      {"a block that goes on the same way",
+       {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 996, 1}},
       {"a block that goes on the same way to the tape's end",
        {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 999, 1}},
       {"a block whose ways meet elsewhere",

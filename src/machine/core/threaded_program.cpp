@@ -190,7 +190,8 @@ class Translation {
       }
       const int after = i + kIfWritesSpan;
       const bool more = after <= count_ && slots_[after].kind == s.kind;
-      s.writes.row = static_cast<uint16_t>(more ? std::min(slots_[after].writes.row + 1, 0xFFFF) : 1);
+      s.writes.row =
+          static_cast<uint16_t>(more ? std::min(slots_[after].writes.row + 1, 0xFFFF) : 1);
     }
   }
 
