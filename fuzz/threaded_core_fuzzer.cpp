@@ -36,6 +36,28 @@ Machine Decode(Bytes& in) {
   for (int i = 0; i < count; ++i) {
     const uint8_t op = in.Next();
     const uint8_t symbol = kSymbols[in.Next() % 4];
+    if (op % 16 == 13 && i + 6 <= count) {
+      // A shape the translation takes as one slot: a move, an if that writes either way and the
+      // move both ways meet at; or a write, its move and the move back.
+      const uint8_t shape = in.Next();
+      const Instruction move{static_cast<uint8_t>(shape & 1 ? OpRight : OpLeft), 0, 0};
+      const Instruction then{static_cast<uint8_t>(shape & 2 ? OpRight : OpLeft), 0, 0};
+      const auto at = static_cast<int16_t>(i + 1);
+      const uint8_t a = kSymbols[(shape >> 2) % 4], b = kSymbols[(shape >> 4) % 4];
+      if (shape & 64) {
+        m.program.insert(m.program.end(), {move,
+                                           {OpIf, symbol, static_cast<int16_t>(at + 4)},
+                                           {OpWrite, a, 0},
+                                           {OpGoto, 0, static_cast<int16_t>(at + 5)},
+                                           {OpWrite, b, 0},
+                                           then});
+        i += 5;
+      } else {
+        m.program.insert(m.program.end(), {{OpWrite, a, 0}, move, then});
+        i += 2;
+      }
+      continue;
+    }
     const auto target = static_cast<int16_t>(1 + in.Next() % count);
     // Now and then an op outside the known kinds.
     m.program.push_back({static_cast<uint8_t>(op % 16 < 15 ? op % 6 : op), symbol, target});

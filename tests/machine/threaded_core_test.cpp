@@ -91,6 +91,14 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
   long2999.push_back(Goto(1));  // instruction 2999 jumps back to the start
   ASSERT_EQ(long2999.size(), static_cast<std::size_t>(ProgramCapacity));
 
+  // The four-state busy beaver of the examples: each state an if, and each way a write or not, a
+  // move, and a goto to the next state's if.
+  const std::vector<Instruction> beaver = {
+      If('1', 5), Write('1'), kRight,     Goto(7),    kLeft,    Goto(7),     If('1', 11),
+      Write('1'), kLeft,      Goto(1),    Write(' '), kLeft,    Goto(14),    If('1', 18),
+      Write('1'), kRight,     kHalt,      kLeft,      Goto(20), If('1', 24), Write('1'),
+      kRight,     Goto(20),   Write(' '), kRight,     Goto(1)};
+
   struct Case {
     const char* name;
     Machine machine;
@@ -130,6 +138,13 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnATableOfPrograms) {
       {"decimal counter", at(counter, 500, {{500, '0'}, {501, '0'}, {502, '0'}}), 20000},
       {"decimal counter at the left end", at(counter, 1, {{1, '9'}, {2, '9'}}), 20000},
       {"decimal counter at the right end", at(counter, 999, {{999, '0'}, {1000, '0'}}), 20000},
+      {"busy beaver", at(beaver), 200},
+      {"busy beaver at the tape's left end", at(beaver, 3), 200},
+      {"busy beaver at the tape's right end", at(beaver, 999), 200},
+      {"a move and the if two gotos lead to",
+       at({kRight, Goto(4), kHalt, Goto(5), If(' ', 1), kHalt}, 990), 100},
+      {"a move and a chain a goto leads to",
+       at({kLeft, Goto(3), If('a', 1), If(' ', 1), kHalt}, 10, {{5, 'a'}}), 100},
       {"2999 instructions", at(long2999), 20000},
       {"2999 instructions from the last", at(long2999, 500, {}, ProgramCapacity), 20000},
   };
@@ -170,6 +185,10 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
        {{kRight, If('1', 1), kHalt}, block(501, 992, '1'), 500, 1}},
       {"scan over a control byte", {{kRight, If('\n', 1), kHalt}, block(501, 700, '\n'), 500, 1}},
       {"scan entered at its if", {{kRight, If('1', 1), kHalt}, block(500, 700, '1'), 500, 2}},
+      {"scan through a goto between the move and the if",
+       {{kRight, Goto(3), If('1', 1), kHalt}, block(501, 900, '1'), 500, 1}},
+      {"seek through a goto between the move and the if",
+       {{kLeft, Goto(4), kHalt, If('|', 6), Goto(1), kHalt}, {{130, '|'}}, 500, 1}},
       {"scan through a folded goto",
        {{kRight, If('1', 4), kHalt, Goto(1)}, block(501, 900, '1'), 500, 1}},
       {"write before a scan",
@@ -185,14 +204,111 @@ TEST(ThreadedCoreTest, ScansStopWhereTheStepsDo) {
       {"seek over a control byte", {seek, block(501, 640, '\r'), 500, 1}},
   };
   // The scans are made: the first slot of a sweep is one, and of a seek.
-  ThreadedProgram swept(*TableOf(cases[11].machine), 5);
+  ThreadedProgram swept(*TableOf(cases[13].machine), 5);
   ASSERT_EQ(swept.slots()[1].kind, SlotKind::kRightScan);
   ASSERT_EQ(swept.slots()[3].kind, SlotKind::kLeftScan);
-  ThreadedProgram sought(*TableOf(cases[13].machine), 4);
+  ThreadedProgram sought(*TableOf(cases[15].machine), 4);
+  ThreadedProgram throughGoto(*TableOf(cases[9].machine), 4);
+  ASSERT_EQ(throughGoto.slots()[1].kind, SlotKind::kRightScan);
   ASSERT_EQ(sought.slots()[1].kind, SlotKind::kRightSeek);
   for (const auto& c : cases) {
     for (const uint64_t budget :
          {0, 1, 2, 3, 63, 64, 65, 66, 67, 130, 131, 401, 402, 599, 600, 601, 1001, 1999, 5000}) {
+      ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
+                   200'000);
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// A block that turns a cell over: a move, an if whose two ways each write, and the move they
+// meet at, laid out as an if usually is (`right; if s a; write x; goto b; a: write y; b: left`),
+// its instructions numbered from `at`.
+std::vector<Instruction> IfWrites(int at, Instruction move, uint8_t symbol, uint8_t other,
+                                  uint8_t match, Instruction then) {
+  return {move,         If(symbol, static_cast<int16_t>(at + 4)),
+          Write(other), Goto(static_cast<int16_t>(at + 5)),
+          Write(match), then};
+}
+
+// The slots that know what a cell holds because a write has just been made there, and the slots
+// that do the work of both ways of an if that writes, alone and in rows: each must stop exactly
+// where the steps one at a time do, at the tape's ends, at budgets that end inside a slot or a
+// row, on the screen's page and window, and under the loop watch.
+TEST(ThreadedCoreTest, MovesBackAndIfWritesStopWhereTheStepsDo) {
+  // Blocks that each step right, turn the cell there over between 0 and 1 and step back, then a
+  // jump back to the first: a row of `blocks`.
+  auto row = [](int blocks, Instruction move = kRight, Instruction back = kLeft) {
+    std::vector<Instruction> p;
+    for (int b = 0; b < blocks; ++b) {
+      const auto block = IfWrites(static_cast<int>(p.size()) + 1, move, '1', '1', '0', back);
+      p.insert(p.end(), block.begin(), block.end());
+    }
+    p.push_back(Goto(1));
+    return p;
+  };
+  const std::vector<Instruction> tight = {Write('1'), kRight, kLeft, If('1', 1), Goto(1)};
+  const struct {
+    const char* name;
+    Machine machine;
+  } cases[] = {
+      {"write, right, left, if", {{Write('1'), kRight, kLeft, If('1', 1), kHalt}, {}, 500, 1}},
+      {"write, right, left, if, goto", {tight, {}, 500, 1}},
+      {"write, right, left, if at the tape's right end", {tight, {}, 1000, 1}},
+      {"write, left, right, chain",
+       {{Write('a'), kLeft, kRight, If('b', 6), If('a', 7), kHalt, kHalt, Write('b'), Goto(1)},
+        {},
+        500,
+        1}},
+      {"write, left, right at the tape's left end",
+       {{Write('a'), kLeft, kRight, If('a', 1), kHalt}, {}, 1, 1}},
+      {"write, right, goto, left, if that does not match",
+       {{Write('a'), kRight, Goto(5), kHalt, kLeft, If('b', 4), Goto(1)}, {}, 500, 1}},
+      {"a transition whose match moves back",
+       {{Write('1'), kRight, If(' ', 5), kHalt, kLeft, If('1', 1), kHalt}, {}, 500, 1}},
+      {"a transition whose match moves back at the tape's right end",
+       {{Write('1'), kRight, If(' ', 5), kHalt, kLeft, If('1', 1), kHalt}, {}, 1000, 1}},
+      {"a row of blocks", {row(7), {}, 500, 1}},
+      {"a row of blocks on a 1", {row(6), {{501, '1'}}, 500, 1}},
+      {"a row of blocks to the left", {row(5, kLeft, kRight), {}, 500, 1}},
+      {"a row of blocks at the tape's right end", {row(4), {}, 1000, 1}},
+      {"a row of blocks at the tape's left end", {row(4, kLeft, kRight), {}, 1, 1}},
+      {"a row entered in its middle", {row(5), {}, 500, 13}},
+      // Longer than a budget of a few hundred steps: the row must stop short of the budget.
+      {"a long row of blocks", {row(60), {}, 500, 1}},
+      {"a block that goes on the same way",
+       {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 996, 1}},
+      {"a block that goes on the same way to the tape's end",
+       {IfWrites(1, kRight, '1', 'a', 'b', kRight), {}, 999, 1}},
+      {"a block whose ways meet elsewhere",
+       {{kRight, If('1', 6), Write('1'), Goto(7), kHalt, Write('0'), kLeft, Goto(1)}, {}, 500, 1}},
+      {"a block with a control byte", {IfWrites(1, kLeft, '\n', '\n', '\r', kRight), {}, 500, 1}},
+  };
+  // The slots are made.
+  auto kind = [](const Machine& m, int at) {
+    ThreadedProgram tp(*TableOf(m), static_cast<int16_t>(m.program.size()));
+    return tp.slots()[at].kind;
+  };
+  ASSERT_EQ(kind(cases[0].machine, 1), SlotKind::kWriteRightBack);
+  // Both ways of the if write 1 and step right, back to the if's own move.
+  ASSERT_EQ(kind(cases[1].machine, 3), SlotKind::kLeftIfWriteRight);
+  ASSERT_EQ(kind(cases[3].machine, 1), SlotKind::kWriteLeftBack);
+  ASSERT_EQ(kind(cases[6].machine, 1), SlotKind::kWriteRightIfBack);
+  ASSERT_EQ(kind(cases[8].machine, 1), SlotKind::kRightIfWriteLeftOn);
+  ASSERT_EQ(kind(cases[10].machine, 7), SlotKind::kLeftIfWriteRightOn);
+  ASSERT_EQ(kind(cases[15].machine, 1), SlotKind::kRightIfWriteRightOn);
+  ASSERT_EQ(kind(cases[17].machine, 1), SlotKind::kRightIfWriteLeft);
+  {
+    ThreadedProgram tp(*TableOf(cases[8].machine), 43);
+    // The last block goes on to the first through the goto, not counted on: the row is the six
+    // before it.
+    ASSERT_EQ(tp.slots()[1].writes.row, 6);
+    ASSERT_EQ(tp.slots()[31].writes.row, 1);
+    ASSERT_EQ(tp.slots()[37].kind, SlotKind::kRightIfWriteLeft);
+  }
+  for (const auto& c : cases) {
+    for (const uint64_t budget :
+         {0, 1, 2, 3, 4, 5, 9, 10, 63, 64, 65, 127, 128, 129, 200, 401, 1001, 5000}) {
       ExpectAgrees(c.machine, budget, std::string(c.name) + ", budget " + std::to_string(budget),
                    200'000);
       if (testing::Test::HasFailure()) return;
@@ -215,6 +331,19 @@ TEST(ThreadedCoreTest, AgreesWithStepCoreOnGeneratedPrograms) {
     const bool straight = round % 5 == 0;
     const int count = straight ? pick(100, 300) : pick(1, 24);
     for (int i = 0; i < count; ++i) {
+      // Now and then a shape that the translation takes as one slot: a block whose if writes
+      // either way, or a write and its move with the move back.
+      if (i + 6 < count && pick(0, 7) == 0) {
+        const Instruction move = pick(0, 1) ? kRight : kLeft, other = pick(0, 1) ? kRight : kLeft;
+        const auto at = static_cast<int>(m.program.size()) + 1;
+        std::vector<Instruction> shape =
+            pick(0, 1) ? IfWrites(at, move, alphabet[pick(0, 3)], alphabet[pick(0, 3)],
+                                  alphabet[pick(0, 3)], other)
+                       : std::vector<Instruction>{Write(alphabet[pick(0, 3)]), move, other};
+        m.program.insert(m.program.end(), shape.begin(), shape.end());
+        i += static_cast<int>(shape.size()) - 1;
+        continue;
+      }
       const int kind = pick(0, 99);
       const uint8_t s = alphabet[pick(0, 3)];
       const auto target = static_cast<int16_t>(

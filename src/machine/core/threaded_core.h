@@ -3,11 +3,17 @@
 // Superinstructions do the work of several instructions in one slot:
 //
 //   chain               a run of ifs: one lookup on the symbol under the head
-//   move + if           a move and the if right after it (the scan loops: right, if ' ' n)
+//   move + if           a move and the if right after it (the scan loops: right, if ' ' n), or
+//                       the if that the gotos after it lead to (a Turing machine's next state)
 //   move + chain        a move and the chain of ifs right after it (a counter's left before it)
 //   write + move        a write and the move right after it
 //   write + move + if   a write, then (through any gotos) a move with its if: one transition of
 //                       a Turing machine
+//   move back           a write, its move (or its move and if) and the move back onto the cell
+//                       just written: what the if or chain there does is known beforehand
+//   if writes           a move and an if whose two ways each write and meet at the same move;
+//                       a row of them that each come back to the head's cell reads and writes
+//                       that cell once
 //   folded goto         a goto taken along by whatever leads to it, at most kMaxFolds in a row
 //   scan                a move and an if that jumps back to it: the rounds over a block of the
 //                       if's symbol counted by a search for the block's end, eight cells at a time
@@ -325,18 +331,99 @@ struct CoreRegisters {
   }
 
   // The write, the move, then the if on the cell the move reaches. A move that would stop the
-  // machine leaves the write to run alone, and the slots after it go on from there.
-  template <int d>
-  [[gnu::always_inline]] Then WriteMoveIf(Toward<d> dir) {
+  // machine leaves the write to run alone, and the slots after it go on from there. Moving back
+  // (kBack): the if's match goes on to the move back onto the cell just written, whose if or chain
+  // the translation has already decided.
+  template <int d, bool kBack = false>
+  [[gnu::always_inline]] Then WriteMoveIf(Toward<d> dir, std::bool_constant<kBack> = {}) {
     const uint64_t after = HashAfterWrite();
     if (!MayTake(true, after) || !OnPage(2)) return Then::kAlone;
     if (cell == Edge(dir)) return Then::kAlone;
     Put(after);
     Step(dir);
     if (*cell == slot->ifSymbol) {
+      if constexpr (kBack) Step(Toward<-d>{});
       return Advance(slot->jump, kView ? 3 : slot->jumpSteps, Then::kJumped);
     }
     return Advance(slot->next, kView ? 3 : slot->steps);
+  }
+
+  // The move, the if on the cell it reaches, the write of whichever way the if takes and the move
+  // both ways meet at. Either move stopping the machine leaves the first to run alone. Each way
+  // has its own branch and exit, so that the symbol written is never waiting on the cell read.
+  template <int d, int e, bool c>
+  [[gnu::always_inline]] Then IfWrites(Toward<d> dir, Toward<e> then, Successor<c>) {
+    // A move back onto the head's cell cannot leave the tape.
+    const bool stops = cell == Edge(dir) || (d == e && cell + d == Edge(then));
+    if (!MayTake(true, hash) || stops) return Then::kAlone;
+    if constexpr (c && e == -d && !kWatch) {
+      if (slot->writes.row > 1) {
+        uint64_t n = slot->writes.row;
+        if constexpr (kBudget) n = std::min<uint64_t>(n, left / kMaxSlotSteps);
+        if (n > 1) return IfWritesRow(dir, n);
+      }
+    }
+    uint8_t* const at = cell + d;
+    if (*at == slot->ifSymbol) {
+      if (!WriteAt(at, slot->writes.match)) return Then::kAlone;
+      Step(dir);
+      Step(then);
+      return Advance(c ? slot + kIfWritesSpan : slot->next, slot->jumpSteps, Then::kJumped);
+    }
+    if (!WriteAt(at, slot->writes.other)) return Then::kAlone;
+    Step(dir);
+    Step(then);
+    return Advance(c ? slot + kIfWritesSpan : slot->next, slot->steps);
+  }
+
+  // `n` if-writes in a row, each on the cell beside the head and back (a row of blocks that each
+  // turn that cell over one way or the other): the cell is read once, each slot decides on the
+  // symbol the one before it left, and the cell is written once, at the end. The budget allows
+  // all `n` whole.
+  template <int d>
+  [[gnu::always_inline]] Then IfWritesRow(Toward<d> dir, uint64_t n) {
+    uint8_t* const at = cell + d;
+    uint8_t symbol = *at;
+    unsigned k = 0;
+    const Slot* s = slot;
+    for (uint64_t j = 0; j < n; ++j, s += kIfWritesSpan) {
+      if (symbol == s->ifSymbol) {
+        symbol = s->writes.match;
+        k += s->jumpSteps;
+      } else {
+        symbol = s->writes.other;
+        k += s->steps;
+      }
+    }
+    *at = symbol;
+    Step(dir);  // the window follows the first round; the others find it in place
+    Step(Toward<-d>{});
+    return Advance(s, k);
+  }
+
+  // Writes `symbol` at `at` unless the watch could see the tape it makes; false if not written.
+  [[gnu::always_inline]] bool WriteAt(uint8_t* at, uint8_t symbol) {
+    if constexpr (kWatch) {
+      const uint64_t after = hash + HashChange(static_cast<int>(at - zero), *at, symbol);
+      if (after == savedHash) return false;
+      hash = after;
+    }
+    *at = symbol;
+    return true;
+  }
+
+  // The write, its move and the move back onto the cell just written, with what the translation
+  // has decided the if or chain there does. The head ends where it began, unless the first move
+  // would stop the machine: then the write runs alone and the move's own slot stops it. Made only
+  // with gotos folded, so never in a run that follows the page.
+  template <int d>
+  [[gnu::always_inline]] Then WriteMoveBack(Toward<d> dir) {
+    const uint64_t after = HashAfterWrite();
+    if (!MayTake(true, after) || cell == Edge(dir)) return Then::kAlone;
+    Put(after);
+    Step(dir);
+    Step(Toward<-d>{});
+    return Advance(slot->next, slot->steps);
   }
 
   // The move and its if, round after round while the loop goes back to the move: while the cells
@@ -631,6 +718,10 @@ ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, 
         &&on_write_left_if, &&on_right_scan,  &&on_left_scan,      &&on_right_on,
         &&on_left_on,       &&on_write_on,    &&on_write_right_on, &&on_write_left_on,
         &&on_right_if_on,   &&on_left_if_on,  &&on_right_seek,     &&on_left_seek,
+        &&on_write_right_back, &&on_write_left_back, &&on_write_right_if_back,
+        &&on_write_left_if_back, &&on_right_if_write_right, &&on_right_if_write_left,
+        &&on_left_if_write_right, &&on_left_if_write_left, &&on_right_if_write_right_on,
+        &&on_right_if_write_left_on, &&on_left_if_write_right_on, &&on_left_if_write_left_on,
     };
     static_assert(std::size(kHandlers) == kSlotKinds);
     program.Bind(kHandlers);
@@ -670,6 +761,18 @@ dispatch:
     case SlotKind::kLeftIfOn: goto on_left_if_on;
     case SlotKind::kRightSeek: goto on_right_seek;
     case SlotKind::kLeftSeek: goto on_left_seek;
+    case SlotKind::kWriteRightBack: goto on_write_right_back;
+    case SlotKind::kWriteLeftBack: goto on_write_left_back;
+    case SlotKind::kWriteRightIfBack: goto on_write_right_if_back;
+    case SlotKind::kWriteLeftIfBack: goto on_write_left_if_back;
+    case SlotKind::kRightIfWriteRight: goto on_right_if_write_right;
+    case SlotKind::kRightIfWriteLeft: goto on_right_if_write_left;
+    case SlotKind::kLeftIfWriteRight: goto on_left_if_write_right;
+    case SlotKind::kLeftIfWriteLeft: goto on_left_if_write_left;
+    case SlotKind::kRightIfWriteRightOn: goto on_right_if_write_right_on;
+    case SlotKind::kRightIfWriteLeftOn: goto on_right_if_write_left_on;
+    case SlotKind::kLeftIfWriteRightOn: goto on_left_if_write_right_on;
+    case SlotKind::kLeftIfWriteLeftOn: goto on_left_if_write_left_on;
   }
   goto on_unknown;
 
@@ -702,6 +805,18 @@ on_write_right_on: ORV_GO(r.WriteMove(kRightward, kCounted));
 on_write_left_on:  ORV_GO(r.WriteMove(kLeftward, kCounted));
 on_right_if_on:    ORV_GO(r.MoveIf(kRightward, kCounted));
 on_left_if_on:     ORV_GO(r.MoveIf(kLeftward, kCounted));
+on_write_right_back:    ORV_GO(r.WriteMoveBack(kRightward));
+on_write_left_back:     ORV_GO(r.WriteMoveBack(kLeftward));
+on_write_right_if_back: ORV_GO(r.WriteMoveIf(kRightward, std::true_type{}));
+on_write_left_if_back:  ORV_GO(r.WriteMoveIf(kLeftward, std::true_type{}));
+on_right_if_write_right: ORV_GO(r.IfWrites(kRightward, kRightward, kLoaded));
+on_right_if_write_left:  ORV_GO(r.IfWrites(kRightward, kLeftward, kLoaded));
+on_left_if_write_right:  ORV_GO(r.IfWrites(kLeftward, kRightward, kLoaded));
+on_left_if_write_left:   ORV_GO(r.IfWrites(kLeftward, kLeftward, kLoaded));
+on_right_if_write_right_on: ORV_GO(r.IfWrites(kRightward, kRightward, kCounted));
+on_right_if_write_left_on:  ORV_GO(r.IfWrites(kRightward, kLeftward, kCounted));
+on_left_if_write_right_on:  ORV_GO(r.IfWrites(kLeftward, kRightward, kCounted));
+on_left_if_write_left_on:   ORV_GO(r.IfWrites(kLeftward, kLeftward, kCounted));
 single:            ORV_GO(r.Alone());
 match:             ORV_GO(r.Match());
 save:              ORV_GO(r.Save());

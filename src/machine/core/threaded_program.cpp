@@ -1,6 +1,8 @@
 #include "machine/core/threaded_program.h"
 
+#include <algorithm>
 #include <cassert>
+#include <optional>
 
 namespace orv {
 
@@ -111,23 +113,28 @@ class Translation {
     }
   }
 
-  // A move and the if right after it, or the chain of ifs that begins there (the move may also be
-  // the partner of a write before it: each slot fuses what follows it).
+  // A move and the if right after it (or, with gotos folded, the if the gotos after it lead to:
+  // a Turing machine's `right; goto b` and `b: if 1 b1`), or the chain of ifs that begins right
+  // after it (the move may also be the partner of a write before it: each slot fuses what follows
+  // it).
   void FuseMoveIfs() {
     for (int i = 1; i < count_; ++i) {
       Slot& s = slots_[i];
-      const Slot& then = slots_[i + 1];
-      if (!IsMove(s.op) || then.op != OpIf) continue;
+      const Lead l = From(i + 1);
+      if (!IsMove(s.op) || l.at > count_) continue;
+      const Slot& then = slots_[l.at];
+      if (then.op != OpIf) continue;
       const bool right = s.op == OpRight;
       if (then.kind == SlotKind::kIfChain) {
+        if (l.gotos > 0) continue;  // a chain's lookup counts its own steps only
         s.kind = right ? SlotKind::kRightChain : SlotKind::kLeftChain;
         s.chain = then.chain;
         continue;
       }
       s.kind = right ? SlotKind::kRightIf : SlotKind::kLeftIf;
       s.ifSymbol = then.symbol;
-      JumpTo(s, then.target, 2);
-      GoOn(s, i + 2, 2);
+      JumpTo(s, then.target, 2 + l.gotos);
+      GoOn(s, l.at + 1, 2 + l.gotos);
     }
   }
 
@@ -162,9 +169,29 @@ class Translation {
         case SlotKind::kWriteLeft: span = 2, on = SlotKind::kWriteLeftOn; break;
         case SlotKind::kRightIf: span = 2, on = SlotKind::kRightIfOn; break;
         case SlotKind::kLeftIf: span = 2, on = SlotKind::kLeftIfOn; break;
+        case SlotKind::kRightIfWriteRight: on = SlotKind::kRightIfWriteRightOn; break;
+        case SlotKind::kRightIfWriteLeft: on = SlotKind::kRightIfWriteLeftOn; break;
+        case SlotKind::kLeftIfWriteRight: on = SlotKind::kLeftIfWriteRightOn; break;
+        case SlotKind::kLeftIfWriteLeft: on = SlotKind::kLeftIfWriteLeftOn; break;
         default: continue;
       }
+      if (span == 0) {
+        // Both ways' steps are their own; only where they meet is counted.
+        if (i + kIfWritesSpan <= count_ + 1 && s.next == &slots_[i + kIfWritesSpan]) s.kind = on;
+        continue;
+      }
       if (s.next == &slots_[i + span] && s.steps == span) s.kind = on;
+    }
+    // Rows of counted if-writes that each come back to the head's cell.
+    for (int i = count_; i >= 1; --i) {
+      Slot& s = slots_[i];
+      if (s.kind != SlotKind::kRightIfWriteLeftOn && s.kind != SlotKind::kLeftIfWriteRightOn) {
+        continue;
+      }
+      const int after = i + kIfWritesSpan;
+      const bool more = after <= count_ && slots_[after].kind == s.kind;
+      s.writes.row =
+          static_cast<uint16_t>(more ? std::min(slots_[after].writes.row + 1, 0xFFFF) : 1);
     }
   }
 
@@ -186,7 +213,120 @@ class Translation {
     }
   }
 
+  // A move back onto the cell that a write has just been made in finds the write's symbol there,
+  // so the if or chain after that move goes where it is known to go: a write and its move whose
+  // successor is the move back, and a transition whose if, when it matches, goes on to the move
+  // back, take the move back and its if or chain along. Only with gotos folded: the instructions
+  // taken need not follow one another, and a run that follows the page must see each of them.
+  void FuseMovesBack() {
+    if (!fold_) return;
+    for (int i = 1; i <= count_; ++i) {
+      Slot& s = slots_[i];
+      switch (s.kind) {
+        case SlotKind::kWriteRight:
+        case SlotKind::kWriteLeft: {
+          const bool right = s.kind == SlotKind::kWriteRight;
+          const Known back = MovedBack(*s.next, right ? OpLeft : OpRight, s.symbol);
+          if (back.to == nullptr) break;
+          s.kind = right ? SlotKind::kWriteRightBack : SlotKind::kWriteLeftBack;
+          s.next = back.to;
+          s.steps = Sum(s.steps, back.steps);
+          break;
+        }
+        case SlotKind::kWriteRightIf:
+        case SlotKind::kWriteLeftIf: {
+          const bool right = s.kind == SlotKind::kWriteRightIf;
+          const Known back = MovedBack(*s.jump, right ? OpLeft : OpRight, s.symbol);
+          if (back.to == nullptr) break;
+          s.kind = right ? SlotKind::kWriteRightIfBack : SlotKind::kWriteLeftIfBack;
+          s.jump = back.to;
+          s.jumpSteps = Sum(s.jumpSteps, back.steps);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+
+  // A move and its if whose two ways each write and then take the same move to the same slot:
+  // the whole of either way in the move's slot. Only with gotos folded, as one way usually goes to
+  // the meeting move through a goto.
+  void FuseIfWrites() {
+    if (!fold_) return;
+    for (int i = 1; i < count_; ++i) {
+      Slot& s = slots_[i];
+      const bool right = s.kind == SlotKind::kRightIf;
+      if (!right && s.kind != SlotKind::kLeftIf) continue;
+      std::optional<Written> match = WriteOf(*s.jump), other = WriteOf(*s.next);
+      if (!match || !other) continue;
+      if (match->move != other->move || match->to != other->to) {
+        match = TakingMove(*match);
+        other = TakingMove(*other);
+      }
+      if (match->move == 0 || match->move != other->move || match->to != other->to) continue;
+      const bool thenRight = match->move == OpRight;
+      s.kind = right ? (thenRight ? SlotKind::kRightIfWriteRight : SlotKind::kRightIfWriteLeft)
+                     : (thenRight ? SlotKind::kLeftIfWriteRight : SlotKind::kLeftIfWriteLeft);
+      s.writes = {match->symbol, other->symbol, 1};
+      s.jumpSteps = Sum(s.jumpSteps, match->steps);
+      s.steps = Sum(s.steps, other->steps);
+      s.next = match->to;
+    }
+  }
+
  private:
+  // What a slot that begins with a write does: the symbol, the move after it (its op, or 0 for
+  // none), where it goes on to and after how many instructions.
+  struct Written {
+    uint8_t symbol;
+    uint8_t move;
+    const Slot* to;
+    int steps;
+  };
+  static std::optional<Written> WriteOf(const Slot& w) {
+    switch (w.kind) {
+      case SlotKind::kWrite: return Written{w.symbol, 0, w.next, w.steps};
+      case SlotKind::kWriteRight: return Written{w.symbol, OpRight, w.next, w.steps};
+      case SlotKind::kWriteLeft: return Written{w.symbol, OpLeft, w.next, w.steps};
+      default: return std::nullopt;
+    }
+  }
+  // A write with no move of its own that goes on to a plain move takes that move along.
+  static Written TakingMove(Written w) {
+    const Slot& to = *w.to;
+    if (w.move != 0 || (to.kind != SlotKind::kRight && to.kind != SlotKind::kLeft)) return w;
+    return {w.symbol, to.op, to.next, w.steps + to.steps};
+  }
+
+  // Where a slot that begins with a move by `op` goes on to, and after how many instructions,
+  // when the cell the move reaches holds `symbol`; no slot if it is not such a slot.
+  struct Known {
+    const Slot* to = nullptr;
+    int steps = 0;
+  };
+  Known MovedBack(const Slot& move, uint8_t op, uint8_t symbol) const {
+    if (move.op != op) return {};
+    switch (move.kind) {
+      case SlotKind::kRight:
+      case SlotKind::kLeft: return {move.next, move.steps};
+      case SlotKind::kRightIf:
+      case SlotKind::kLeftIf:
+        return symbol == move.ifSymbol ? Known{move.jump, move.jumpSteps}
+                                       : Known{move.next, move.steps};
+      case SlotKind::kRightChain:
+      case SlotKind::kLeftChain: {
+        const uint32_t to = move.chain->to[symbol];
+        return {&slots_[to & ChainLookup::kSlotMask],
+                1 + static_cast<int>(to >> ChainLookup::kSlotBits)};
+      }
+      default: return {};
+    }
+  }
+  static uint8_t Sum(int a, int b) {
+    assert(a + b < static_cast<int>(kMaxSlotSteps));
+    return static_cast<uint8_t>(a + b);
+  }
+
   // Where the machine goes on after reaching instruction `at`: through the gotos there, when they
   // are folded.
   Lead From(int at) const {
@@ -241,6 +381,8 @@ ThreadedProgram::ThreadedProgram(const ProgramTable& program, int16_t count, Fus
   t.FuseIfChains();
   t.FuseMoveIfs();
   t.FuseTransitions();
+  t.FuseIfWrites();
+  t.FuseMovesBack();
   t.FuseScans();
   t.MarkFallThroughs();
 }

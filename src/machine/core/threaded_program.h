@@ -47,8 +47,32 @@ enum class SlotKind : uint8_t {
   kLeftIfOn,
   kRightSeek,  // a move and an if whose other way goes back to the move (through a goto): a
   kLeftSeek,   // search for the next cell that holds the if's symbol
+  // A write, its move and then (through any gotos) the move back onto the cell just written, with
+  // the if or the chain after it: they find the write's symbol there, so where they go is known
+  // when the program is translated (`write 1; right; left; if 1 a`).
+  kWriteRightBack,
+  kWriteLeftBack,
+  // A write, a move and an if whose match goes on to the move back, with the if or chain after it
+  // (a counter's `write d; right; if ' ' back` and `back: left` with the chain on the digit).
+  kWriteRightIfBack,
+  kWriteLeftIfBack,
+  // A move and an if each of whose ways writes a symbol of its own, both then taking the same
+  // move to the same slot (`right; if s a; write x; goto b; a: write y; b: left`): the work of
+  // either way in one slot, named for the two moves.
+  kRightIfWriteRight,
+  kRightIfWriteLeft,
+  kLeftIfWriteRight,
+  kLeftIfWriteLeft,
+  // The same, laid out as such an if usually is, so that the slot both ways meet at is
+  // kIfWritesSpan slots on: the handler counts on to it rather than loading `next`.
+  kRightIfWriteRightOn,
+  kRightIfWriteLeftOn,
+  kLeftIfWriteRightOn,
+  kLeftIfWriteLeftOn,
 };
-inline constexpr int kSlotKinds = 28;
+inline constexpr int kSlotKinds = 40;
+// The move, the if, one way's write and its goto, the other's write, and the move they meet at.
+inline constexpr int kIfWritesSpan = 6;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
@@ -83,11 +107,19 @@ static_assert(ProgramCapacity + 1 <= static_cast<int>(ChainLookup::kSlotMask));
 
 // One instruction, translated. Slot i stands for instruction i; slot count + 1 is the end.
 struct Slot {
+  // An if whose two ways write: the symbol each writes, and for one counted on that moves back
+  // onto the head's cell, how many such slots lie in a row, this one first, each kIfWritesSpan on
+  // from the one before it.
+  struct Writes {
+    uint8_t match, other;
+    uint16_t row;
+  };
   void* handler = nullptr;     // the label of `kind` in the build of the core that last ran it
   const Slot* next = nullptr;  // where it goes on (for an if: when the symbol does not match)
   union {
     const Slot* jump = nullptr;  // an if: where it goes when the symbol matches
     const ChainLookup* chain;    // a chain of ifs: its lookup
+    Writes writes;               // an if whose two ways write
   };
   // The instruction itself, for running it alone.
   int16_t target = 0;
