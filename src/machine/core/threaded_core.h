@@ -403,12 +403,12 @@ struct CoreRegisters {
 
   // Writes `symbol` at `at` unless the watch could see the tape it makes; false if not written.
   [[gnu::always_inline]] bool WriteAt(uint8_t* at, uint8_t symbol) {
+    const uint64_t after = HashAfter(at, symbol);
     if constexpr (kWatch) {
-      const uint64_t after = hash + HashChange(static_cast<int>(at - zero), *at, symbol);
       if (after == savedHash) return false;
-      hash = after;
     }
     *at = symbol;
+    hash = after;
     return true;
   }
 
@@ -615,12 +615,13 @@ struct CoreRegisters {
     }
   }
 
-  // The tape hash once the slot's symbol is written under the head.
-  uint64_t HashAfterWrite() const {
-    if constexpr (kWatch)
-      return hash + HashChange(static_cast<int>(cell - zero), *cell, slot->symbol);
+  // The tape hash once `symbol` is written at `at`.
+  uint64_t HashAfter(const uint8_t* at, uint8_t symbol) const {
+    if constexpr (kWatch) return hash + HashChange(static_cast<int>(at - zero), *at, symbol);
     return hash;
   }
+  // The tape hash once the slot's symbol is written under the head.
+  uint64_t HashAfterWrite() const { return HashAfter(cell, slot->symbol); }
   void Put(uint64_t after) {
     *cell = slot->symbol;
     hash = after;

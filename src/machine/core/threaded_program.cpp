@@ -160,6 +160,7 @@ class Translation {
     for (int i = 1; i <= count_; ++i) {
       Slot& s = slots_[i];
       int span = 0;
+      bool ownSteps = false;  // the partner keeps the slot's steps rather than taking `span`
       SlotKind on = s.kind;
       switch (s.kind) {
         case SlotKind::kRight: span = 1, on = SlotKind::kRightOn; break;
@@ -169,18 +170,25 @@ class Translation {
         case SlotKind::kWriteLeft: span = 2, on = SlotKind::kWriteLeftOn; break;
         case SlotKind::kRightIf: span = 2, on = SlotKind::kRightIfOn; break;
         case SlotKind::kLeftIf: span = 2, on = SlotKind::kLeftIfOn; break;
-        case SlotKind::kRightIfWriteRight: on = SlotKind::kRightIfWriteRightOn; break;
-        case SlotKind::kRightIfWriteLeft: on = SlotKind::kRightIfWriteLeftOn; break;
-        case SlotKind::kLeftIfWriteRight: on = SlotKind::kLeftIfWriteRightOn; break;
-        case SlotKind::kLeftIfWriteLeft: on = SlotKind::kLeftIfWriteLeftOn; break;
+        // Both ways of an if-writes slot keep their own steps; only where they meet is counted.
+        case SlotKind::kRightIfWriteRight:
+          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kRightIfWriteRightOn;
+          break;
+        case SlotKind::kRightIfWriteLeft:
+          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kRightIfWriteLeftOn;
+          break;
+        case SlotKind::kLeftIfWriteRight:
+          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kLeftIfWriteRightOn;
+          break;
+        case SlotKind::kLeftIfWriteLeft:
+          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kLeftIfWriteLeftOn;
+          break;
         default: continue;
       }
-      if (span == 0) {
-        // Both ways' steps are their own; only where they meet is counted.
-        if (i + kIfWritesSpan <= count_ + 1 && s.next == &slots_[i + kIfWritesSpan]) s.kind = on;
-        continue;
+      if (i + span <= count_ + 1 && s.next == &slots_[i + span] &&
+          (ownSteps || s.steps == span)) {
+        s.kind = on;
       }
-      if (s.next == &slots_[i + span] && s.steps == span) s.kind = on;
     }
     // Rows of counted if-writes that each come back to the head's cell.
     for (int i = count_; i >= 1; --i) {
@@ -222,29 +230,27 @@ class Translation {
     if (!fold_) return;
     for (int i = 1; i <= count_; ++i) {
       Slot& s = slots_[i];
+      // The way out of the slot that leads to the move back, and the kind that takes it along.
+      const Slot** way = &s.next;
+      uint8_t* steps = &s.steps;
+      SlotKind back;
       switch (s.kind) {
-        case SlotKind::kWriteRight:
-        case SlotKind::kWriteLeft: {
-          const bool right = s.kind == SlotKind::kWriteRight;
-          const Known back = MovedBack(*s.next, right ? OpLeft : OpRight, s.symbol);
-          if (back.to == nullptr) break;
-          s.kind = right ? SlotKind::kWriteRightBack : SlotKind::kWriteLeftBack;
-          s.next = back.to;
-          s.steps = Sum(s.steps, back.steps);
-          break;
-        }
-        case SlotKind::kWriteRightIf:
-        case SlotKind::kWriteLeftIf: {
-          const bool right = s.kind == SlotKind::kWriteRightIf;
-          const Known back = MovedBack(*s.jump, right ? OpLeft : OpRight, s.symbol);
-          if (back.to == nullptr) break;
-          s.kind = right ? SlotKind::kWriteRightIfBack : SlotKind::kWriteLeftIfBack;
-          s.jump = back.to;
-          s.jumpSteps = Sum(s.jumpSteps, back.steps);
-          break;
-        }
-        default: break;
+        case SlotKind::kWriteRight: back = SlotKind::kWriteRightBack; break;
+        case SlotKind::kWriteLeft: back = SlotKind::kWriteLeftBack; break;
+        case SlotKind::kWriteRightIf: back = SlotKind::kWriteRightIfBack; break;
+        case SlotKind::kWriteLeftIf: back = SlotKind::kWriteLeftIfBack; break;
+        default: continue;
       }
+      if (s.kind == SlotKind::kWriteRightIf || s.kind == SlotKind::kWriteLeftIf) {
+        way = &s.jump;  // the if's match
+        steps = &s.jumpSteps;
+      }
+      const bool right = s.kind == SlotKind::kWriteRight || s.kind == SlotKind::kWriteRightIf;
+      const Known known = MovedBack(**way, right ? OpLeft : OpRight, s.symbol);
+      if (known.to == nullptr) continue;
+      s.kind = back;
+      *way = known.to;
+      *steps = Sum(*steps, known.steps);
     }
   }
 
