@@ -12,7 +12,7 @@ const touchKeys = document.getElementById('touch-keys');
 const touchTyping = document.getElementById('touch-typing');
 const helpFold = document.getElementById('help-fold');
 
-// ---- Keys.
+// ---- The keyboard.
 
 // The bits of console/web/browser_keys.h: Shift, Alt, Ctrl as the PC counts them, then AltGr and
 // Meta.
