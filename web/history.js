@@ -5,7 +5,6 @@
 // run is drawn), between two keys, and the next run goes on from there. The program says when the
 // record cannot be gone over (a command running, the program or the tape changed since): the
 // controls are off then.
-
 import {state} from './state.js';
 
 const historyPanel = document.getElementById('history');

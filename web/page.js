@@ -73,7 +73,7 @@ async function start(link = null) {
   screenElement.focus();
 }
 
-// ---- The parts' handlers, each part's in turn.
+// ---- Each part's handlers on the page's elements; the step back also follows the program's waits.
 
 setUpFiles();
 setUpKeys();
