@@ -15,7 +15,7 @@ inline constexpr int kIfWritesSpan = 6;
 // its way to `next` (kSpan: the partner counts them), or keeps its own counts (kOwn).
 enum class PartnerSteps : uint8_t { kSpan, kOwn };
 
-// X(name, handler[, partner, span, steps]) for each kind, in the order of SlotKind:
+// X(name, handler[, partner, span, steps]) for each kind, in the order of SlotKind's values:
 //   name     the kind is SlotKind::k<name>, its label in the core on_<name>
 //   handler  the call on the core's registers (CoreRegisters) that runs a slot of the kind; a
 //            move's direction is part of its kind, so that the handler knows it without looking
@@ -53,7 +53,12 @@ enum class PartnerSteps : uint8_t { kSpan, kOwn };
   /* as one search for the first that does not. */                                                 \
   X(RightScan,           MoveScan(kRightward, kSweep))                                             \
   X(LeftScan,            MoveScan(kLeftward, kSweep))                                              \
-  /* The fall-through partners of kRight to kLeftIf. */                                            \
+  /* A move and an if whose other way goes back to the move (through a goto): a search for the */  \
+  /* next cell that holds the if's symbol. */                                                      \
+  X(RightSeek,           MoveScan(kRightward, kSeek))                                              \
+  X(LeftSeek,            MoveScan(kLeftward, kSeek))                                               \
+  /* The partners of kRight to kLeftIf: the successor (the if's when it does not match) is */      \
+  /* the slot right after the instructions taken. */                                               \
   X(RightOn,             Move(kRightward, kCounted))                                               \
   X(LeftOn,              Move(kLeftward, kCounted))                                                \
   X(WriteOn,             Write(kCounted))                                                          \
@@ -61,10 +66,6 @@ enum class PartnerSteps : uint8_t { kSpan, kOwn };
   X(WriteLeftOn,         WriteMove(kLeftward, kCounted))                                           \
   X(RightIfOn,           MoveIf(kRightward, kCounted))                                             \
   X(LeftIfOn,            MoveIf(kLeftward, kCounted))                                              \
-  /* A move and an if whose other way goes back to the move (through a goto): a search for the */  \
-  /* next cell that holds the if's symbol. */                                                      \
-  X(RightSeek,           MoveScan(kRightward, kSeek))                                              \
-  X(LeftSeek,            MoveScan(kLeftward, kSeek))                                               \
   /* A write, its move and then (through any gotos) the move back onto the cell just written, */   \
   /* with the if or the chain after it: they find the write's symbol there, so where they go */    \
   /* is known when the program is translated (`write 1; right; left; if 1 a`). */                  \
@@ -87,6 +88,7 @@ enum class PartnerSteps : uint8_t { kSpan, kOwn };
     LeftIfWriteRightOn, kIfWritesSpan, kOwn)                                                       \
   X(LeftIfWriteLeft,     IfWrites(kLeftward, kLeftward, kLoaded),                                  \
     LeftIfWriteLeftOn, kIfWritesSpan, kOwn)                                                        \
+  /* Their partners. */                                                                            \
   X(RightIfWriteRightOn, IfWrites(kRightward, kRightward, kCounted))                               \
   X(RightIfWriteLeftOn,  IfWrites(kRightward, kLeftward, kCounted))                                \
   X(LeftIfWriteRightOn,  IfWrites(kLeftward, kRightward, kCounted))                                \
