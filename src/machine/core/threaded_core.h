@@ -113,7 +113,7 @@ inline constexpr Dispatch kDefaultDispatch =
 // 1 <= run.pc <= count + 1 and 1 <= run.head <= 1000.
 template <CoreMode kMode, Dispatch kDispatch = kDefaultDispatch>
 ORV_KEEP_JUMPS_APART CoreStop RunThreaded(ThreadedProgram& program, Tape& tape, CoreRun& run) {
-  // The names the handler calls of the list of slot kinds use.
+  // What the list of slot kinds passes to the handlers.
   using threaded_core_detail::kBack;
   using threaded_core_detail::kCounted;
   using threaded_core_detail::kLeftward;
