@@ -155,39 +155,16 @@ class Translation {
   }
 
   // The last pass, so that no other sees these kinds: each slot whose successor is simply the
-  // slot after its own instructions says so by its kind.
+  // slot after its own instructions says so by its kind, the partner its kind names in the list
+  // of slot kinds.
   void MarkFallThroughs() {
     for (int i = 1; i <= count_; ++i) {
       Slot& s = slots_[i];
-      int span = 0;
-      bool ownSteps = false;  // the partner keeps the slot's steps rather than taking `span`
-      SlotKind on = s.kind;
-      switch (s.kind) {
-        case SlotKind::kRight: span = 1, on = SlotKind::kRightOn; break;
-        case SlotKind::kLeft: span = 1, on = SlotKind::kLeftOn; break;
-        case SlotKind::kWrite: span = 1, on = SlotKind::kWriteOn; break;
-        case SlotKind::kWriteRight: span = 2, on = SlotKind::kWriteRightOn; break;
-        case SlotKind::kWriteLeft: span = 2, on = SlotKind::kWriteLeftOn; break;
-        case SlotKind::kRightIf: span = 2, on = SlotKind::kRightIfOn; break;
-        case SlotKind::kLeftIf: span = 2, on = SlotKind::kLeftIfOn; break;
-        // Both ways of an if-writes slot keep their own steps; only where they meet is counted.
-        case SlotKind::kRightIfWriteRight:
-          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kRightIfWriteRightOn;
-          break;
-        case SlotKind::kRightIfWriteLeft:
-          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kRightIfWriteLeftOn;
-          break;
-        case SlotKind::kLeftIfWriteRight:
-          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kLeftIfWriteRightOn;
-          break;
-        case SlotKind::kLeftIfWriteLeft:
-          span = kIfWritesSpan, ownSteps = true, on = SlotKind::kLeftIfWriteLeftOn;
-          break;
-        default: continue;
-      }
-      if (i + span <= count_ + 1 && s.next == &slots_[i + span] &&
-          (ownSteps || s.steps == span)) {
-        s.kind = on;
+      const FallThrough f = FallThroughOf(s.kind);
+      if (f.span == 0) continue;
+      if (i + f.span <= count_ + 1 && s.next == &slots_[i + f.span] &&
+          (f.steps == PartnerSteps::kOwn || s.steps == f.span)) {
+        s.kind = f.partner;
       }
     }
     // Rows of counted if-writes that each come back to the head's cell.

@@ -1,7 +1,7 @@
 // The program as the threaded core runs it: one slot per instruction, each with the kind of work it
-// does, its successors as slot addresses and the instruction itself. The translation
-// (threaded_program.cpp) makes the slots in passes, one instruction a slot first and then each
-// kind of superinstruction in turn; the core (threaded_core.h) runs them.
+// does (slot_kinds.h), its successors as slot addresses and the instruction itself. The
+// translation (threaded_program.cpp) makes the slots in passes, one instruction a slot first and
+// then each kind of superinstruction in turn; the core (threaded_core.h) runs them.
 #pragma once
 
 #include <array>
@@ -9,70 +9,9 @@
 #include <vector>
 
 #include "machine/core/program.h"
+#include "machine/core/slot_kinds.h"
 
 namespace orv {
-
-// What a slot does. The first eight are the instructions as they stand (and the end slot past the
-// last one); the others do the work of several instructions at once. A move's direction is part of
-// its kind, so that the core's handler for it knows the direction without looking.
-enum class SlotKind : uint8_t {
-  kGoto,
-  kIf,
-  kRight,
-  kLeft,
-  kHalt,
-  kWrite,
-  kUnknown,  // an op outside the known kinds: changes nothing, so it repeats for ever
-  kEnd,      // past the last instruction
-  kIfChain,  // two or more ifs in a row
-  kWriteRight,
-  kWriteLeft,
-  kRightIf,  // a move and the if right after it
-  kLeftIf,
-  kRightChain,  // a move and the chain of ifs right after it
-  kLeftChain,
-  kWriteRightIf,  // a write, a move and an if: one transition of a Turing machine
-  kWriteLeftIf,
-  kRightScan,  // a move and an if that jumps back to it: a sweep over the cells that hold the
-  kLeftScan,   // if's symbol, as one search for the first that does not
-  // The same as kRight to kLeftIf, for a slot whose successor (the if's when it does not match)
-  // is the slot right after the instructions it takes, with no goto folded in: the handler
-  // reaches it by counting on from its own slot rather than by loading `next`.
-  kRightOn,
-  kLeftOn,
-  kWriteOn,
-  kWriteRightOn,
-  kWriteLeftOn,
-  kRightIfOn,
-  kLeftIfOn,
-  kRightSeek,  // a move and an if whose other way goes back to the move (through a goto): a
-  kLeftSeek,   // search for the next cell that holds the if's symbol
-  // A write, its move and then (through any gotos) the move back onto the cell just written, with
-  // the if or the chain after it: they find the write's symbol there, so where they go is known
-  // when the program is translated (`write 1; right; left; if 1 a`).
-  kWriteRightBack,
-  kWriteLeftBack,
-  // A write, a move and an if whose match goes on to the move back, with the if or chain after it
-  // (a counter's `write d; right; if ' ' back` and `back: left` with the chain on the digit).
-  kWriteRightIfBack,
-  kWriteLeftIfBack,
-  // A move and an if each of whose ways writes a symbol of its own, both then taking the same
-  // move to the same slot (`right; if s a; write x; goto b; a: write y; b: left`): the work of
-  // either way in one slot, named for the two moves.
-  kRightIfWriteRight,
-  kRightIfWriteLeft,
-  kLeftIfWriteRight,
-  kLeftIfWriteLeft,
-  // The same, laid out as such an if usually is, so that the slot both ways meet at is
-  // kIfWritesSpan slots on: the handler counts on to it rather than loading `next`.
-  kRightIfWriteRightOn,
-  kRightIfWriteLeftOn,
-  kLeftIfWriteRightOn,
-  kLeftIfWriteLeftOn,
-};
-inline constexpr int kSlotKinds = 40;
-// The move, the if, one way's write and its goto, the other's write, and the move they meet at.
-inline constexpr int kIfWritesSpan = 6;
 
 // How much the translation fuses.
 enum class Fusion : uint8_t {
