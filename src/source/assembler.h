@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "grading/source_text.h"
 #include "machine/core/program.h"
-#include "tools/tur/grading.h"
 
-namespace orv::tur {
+namespace orv::source {
 
 // The most instructions a program file may hold: the simulator's table, which loading fills up
 // to its last slot.
@@ -25,8 +25,8 @@ struct AsmResult {
   std::vector<Instruction> program;  // instruction 1 first; fields a kind does not use are zero
   // The labels that name instructions, in the order of the text.
   std::vector<SourceLabel> labels;
-  std::vector<SourceNote> errors;
-  std::vector<SourceNote> warnings;
+  std::vector<grading::SourceNote> errors;
+  std::vector<grading::SourceNote> warnings;
   // The line where reading stopped, after kMaxErrors errors or at an instruction the table has
   // no room for; 0 when the whole text was read.
   int stoppedAtLine = 0;
@@ -37,4 +37,4 @@ struct AsmResult {
 // come in the order of the text.
 AsmResult Assemble(std::string_view source);
 
-}  // namespace orv::tur
+}  // namespace orv::source

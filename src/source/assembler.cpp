@@ -1,18 +1,19 @@
-#include "tools/tur/assembler.h"
+#include "source/assembler.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 
+#include "grading/source_text.h"
+#include "grading/words.h"
 #include "machine/core/step_core.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
-#include "tools/tur/grading.h"
-#include "tools/tur/messages.h"
-#include "tools/tur/symbols.h"
 
-namespace orv::tur {
+namespace orv::source {
 namespace {
+
+using namespace ::orv::grading;
 
 std::string Lower(std::u32string_view s) {
   std::string out;
@@ -352,4 +353,4 @@ class Assembler {
 
 AsmResult Assemble(std::string_view source) { return Assembler{}.Run(source); }
 
-}  // namespace orv::tur
+}  // namespace orv::source
