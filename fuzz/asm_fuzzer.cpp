@@ -17,6 +17,7 @@
 namespace {
 
 using namespace orv;
+using namespace orv::grading;
 using namespace orv::source;
 using namespace orv::tur;
 
