@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <array>
 
-#include "grading/words.h"
 #include "machine/core/program.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
+#include "text/words.h"
 
 namespace orv::grading {
+
+// The cases file is read as the assembler reads a source: line by line, as characters.
+using source::ForEachLine;
+using source::IsBlank;
+using source::IsDigit;
+using source::IsNameChar;
+using source::kMaxErrors;
+using source::QuotedWord;
+using source::SourceLine;
+using source::SourceNote;
+using source::Utf8;
+
 namespace {
 
 struct EndingWords {

@@ -20,11 +20,11 @@
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
 #include "files/store/rescue_file.h"
-#include "grading/source_text.h"
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "source/program_source.h"
+#include "source/source_text.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ GivenProgram ReadGivenProgram(orv::FileSystem& fs, const std::string& file) {
   orv::source::LoadedProgram loaded;
   const orv::source::LoadProblem problem = orv::source::LoadProgramBytes(file, text, loaded);
   if (problem.failure != orv::source::LoadFailure::kNone) {
-    for (const orv::grading::SourceNote& e : problem.errors) {
-      std::fprintf(stderr, "orvelta: %s\n", orv::grading::NoteLine(file, e, "error").c_str());
+    for (const orv::source::SourceNote& e : problem.errors) {
+      std::fprintf(stderr, "orvelta: %s\n", orv::source::NoteLine(file, e, "error").c_str());
     }
     given.refused = orv::LoadOutcome::kIllegalFormat;
     return given;

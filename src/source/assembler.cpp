@@ -4,16 +4,14 @@
 #include <map>
 #include <optional>
 
-#include "grading/source_text.h"
-#include "grading/words.h"
 #include "machine/core/step_core.h"
+#include "source/source_text.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
+#include "text/words.h"
 
 namespace orv::source {
 namespace {
-
-using namespace ::orv::grading;
 
 std::string Lower(std::u32string_view s) {
   std::string out;

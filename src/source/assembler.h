@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grading/source_text.h"
 #include "machine/core/program.h"
+#include "source/source_text.h"
 
 namespace orv::source {
 
@@ -25,8 +25,8 @@ struct AsmResult {
   std::vector<Instruction> program;  // instruction 1 first; fields a kind does not use are zero
   // The labels that name instructions, in the order of the text.
   std::vector<SourceLabel> labels;
-  std::vector<grading::SourceNote> errors;
-  std::vector<grading::SourceNote> warnings;
+  std::vector<SourceNote> errors;
+  std::vector<SourceNote> warnings;
   // The line where reading stopped, after kMaxErrors errors or at an instruction the table has
   // no room for; 0 when the whole text was read.
   int stoppedAtLine = 0;

@@ -5,14 +5,12 @@
 
 #include "files/store/memory_file.h"
 #include "files/store/program_file.h"
-#include "grading/words.h"
 #include "source/assembler.h"
 #include "text/ascii.h"
+#include "text/words.h"
 
 namespace orv::source {
 namespace {
-
-using namespace ::orv::grading;
 
 // UTF-8 without control characters other than the tab and the line ends.
 bool IsPrintableText(std::string_view bytes) {

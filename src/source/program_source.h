@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "grading/source_text.h"
 #include "machine/core/program.h"
 #include "source/assembler.h"
+#include "source/source_text.h"
 
 namespace orv::source {
 
@@ -40,8 +40,8 @@ struct LoadedProgram {
   int16_t count = 0;
   std::vector<SourceLabel> labels;  // a text source's, as the assembler found them
   ProgramForm form = ProgramForm::kProgramFile;
-  std::string note;                           // from FormGuess, with the name in front
-  std::vector<grading::SourceNote> warnings;  // the assembler's, for a text source
+  std::string note;                  // from FormGuess, with the name in front
+  std::vector<SourceNote> warnings;  // the assembler's, for a text source
 };
 
 enum class LoadFailure {
@@ -56,8 +56,8 @@ struct LoadProblem {
   // "p.tur: formato ilegal, its length, 5 bytes, is not a multiple of 4",
   // "p.txt:3:1: error: unknown word "jump" (...) (and 1 more error)".
   std::string message;
-  std::vector<grading::SourceNote> errors;  // all of them, for a text source
-  int stoppedAtLine = 0;                    // as AsmResult says
+  std::vector<SourceNote> errors;  // all of them, for a text source
+  int stoppedAtLine = 0;           // as AsmResult says
   // Which form the bytes were taken for, as LoadedProgram's.
   std::string note;
 };

@@ -134,7 +134,7 @@ TEST(AssemblerTest, AnyTextGivesAProgramOrErrorsThatPointIntoIt) {
     for (int i = 0; i < n; ++i) source += pieces[random() % pieces.size()] + " ";
     const AsmResult r = Assemble(source);
     const int lines = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
-    for (const grading::SourceNote& e : r.errors) {
+    for (const source::SourceNote& e : r.errors) {
       EXPECT_GE(e.line, 1);
       EXPECT_LE(e.line, lines);
       EXPECT_GE(e.column, 1);

@@ -5,9 +5,8 @@
 #include "grading/case_run.h"
 #include "grading/cases.h"
 #include "grading/runner.h"
-#include "grading/source_text.h"
 #include "grading/tape_text.h"
-#include "grading/words.h"
+#include "text/words.h"
 
 namespace orv::tur {
 using namespace ::orv::grading;

@@ -1,10 +1,10 @@
-#include "grading/words.h"
+#include "text/words.h"
 
 #include <algorithm>
 
 #include "text/cp437.h"
 
-namespace orv::grading {
+namespace orv {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -109,4 +109,4 @@ std::string DisplayName(std::string_view name) {
   return name == kStandardStream ? "standard input" : Shown(name);
 }
 
-}  // namespace orv::grading
+}  // namespace orv

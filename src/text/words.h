@@ -1,12 +1,12 @@
-// Words from outside shown safely, and the small phrases every report builds from: shared by the
-// grader, the page's exercises and every command of tur, so they all say the same thing alike.
+// Words from outside shown safely, and the small phrases every message builds from: text that any
+// reader of a file, the grader and every command of tur show alike, so they all say the same thing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace orv::grading {
+namespace orv {
 
 // A file name, a source word or any other text that came from outside, made safe to print on a
 // terminal: control characters become escapes ("\033", "\t", "\x9b" for a C1 control or a byte
@@ -34,4 +34,4 @@ constexpr std::string_view kStandardStream = "-";
 // What messages call them.
 std::string DisplayName(std::string_view name);
 
-}  // namespace orv::grading
+}  // namespace orv
