@@ -6,8 +6,8 @@
 
 #include "grading/runner.h"
 #include "grading/tape_text.h"
+#include "grading/words.h"
 #include "text/cp437.h"
-#include "text/words.h"
 
 namespace orv::grading {
 namespace {

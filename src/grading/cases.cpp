@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "grading/words.h"
 #include "machine/core/program.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
-#include "text/words.h"
 
 namespace orv::grading {
 

@@ -6,7 +6,7 @@
 #include "grading/cases.h"
 #include "grading/runner.h"
 #include "grading/tape_text.h"
-#include "text/words.h"
+#include "grading/words.h"
 
 namespace orv::tur {
 using namespace ::orv::grading;

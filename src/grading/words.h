@@ -1,0 +1,19 @@
+// The grader's words: the reports of `tur test` and the page's exercises show what came from
+// outside in the words of text/words.h, which this brings in as the grader's own, and build what
+// they say from them and from the phrases below that only grading needs.
+#pragma once
+
+#include "text/words.h"
+
+namespace orv::grading {
+
+using ::orv::Columns;
+using ::orv::DisplayName;
+using ::orv::kStandardStream;
+using ::orv::NeedsEscape;
+using ::orv::Plural;
+using ::orv::Quoted;
+using ::orv::Shown;
+using ::orv::WellFormedUtf8;
+
+}  // namespace orv::grading
