@@ -1,4 +1,4 @@
-// Text files that tur reads line by line, the program sources and the cases files: lines as code
+// Text files read line by line, the program sources and the grader's cases files: lines as code
 // points, so that every message can point at the column a user sees in an editor, and the notes
 // that such messages are.
 #pragma once
