@@ -12,12 +12,12 @@
 #include "files/store/program_file.h"
 #include "source/assembler.h"
 #include "source/program_source.h"
+#include "source/source_text.h"
 #include "tools/tur/lister.h"
 
 namespace {
 
 using namespace orv;
-using namespace orv::grading;
 using namespace orv::source;
 using namespace orv::tur;
 
