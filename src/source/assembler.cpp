@@ -286,7 +286,7 @@ class Assembler {
   // The value of a run of digits, saturated well above any valid number.
   static int ToNumber(std::u32string_view digits) {
     long value = 0;
-    for (char32_t d : digits) value = std::min(value * 10 + (d - '0'), 1'000'000L);
+    for (char32_t d : digits) value = std::min(value * 10 + static_cast<long>(d - '0'), 1'000'000L);
     return static_cast<int>(value);
   }
 
