@@ -5,7 +5,7 @@
 
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
-#include "tools/tur/assembler.h"
+#include "source/assembler.h"
 
 namespace orv::bench {
 
@@ -14,7 +14,7 @@ namespace {
 constexpr uint64_t kLoopSteps = 150'000'000;
 
 std::unique_ptr<BenchProgram> Assembled(std::string name, const std::string& source) {
-  const tur::AsmResult r = tur::Assemble(source);
+  const orv::source::AsmResult r = orv::source::Assemble(source);
   if (!r.ok()) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), r.errors[0].message.c_str());
     std::exit(2);

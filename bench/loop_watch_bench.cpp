@@ -20,12 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "counter_cases.h"
 #include "grading/case_run.h"
 #include "grading/cases.h"
-#include "tools/tur/assembler.h"
-#include "tools/tur/program_source.h"
-
-#include "counter_cases.h"
+#include "source/assembler.h"
+#include "source/program_source.h"
 
 namespace {
 
@@ -75,8 +74,8 @@ std::vector<grading::TestCase> CasesOf(const std::string& text) {
 
 Graded Counter(const char* cases) {
   Graded g;
-  if (!tur::LoadRecords(ReadAll(std::string(ORV_EXAMPLES_DIR) + "/decimal.tur"), *g.program,
-                        g.count)
+  if (!source::LoadRecords(ReadAll(std::string(ORV_EXAMPLES_DIR) + "/decimal.tur"), *g.program,
+                           g.count)
            .empty()) {
     std::cerr << "cannot load decimal.tur\n";
     std::exit(2);
@@ -96,7 +95,7 @@ std::vector<Graded> Exercises() {
   for (const auto& path : cases) {
     Graded g;
     const auto model = path.parent_path() / "solutions" / (path.stem().string() + ".txt");
-    const tur::AsmResult r = tur::Assemble(ReadAll(model.string()));
+    const source::AsmResult r = source::Assemble(ReadAll(model.string()));
     if (!r.ok()) {
       std::cerr << model << ": " << r.errors[0].message << "\n";
       std::exit(2);

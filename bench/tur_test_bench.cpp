@@ -22,12 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "counter_cases.h"
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
-#include "tools/tur/program_source.h"
+#include "source/program_source.h"
 #include "tools/tur/tur_cli.h"
-
-#include "counter_cases.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ constexpr int kPrograms = 1000;
 constexpr int kRounds = 3;
 constexpr const char* kLimit = "1000000";
 
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -49,7 +47,7 @@ std::string ReadAll(const std::string& path) {
 std::vector<std::string> WriteClass(const fs::path& dir) {
   auto right = std::make_unique<ProgramTable>();
   int16_t count = 0;
-  if (!tur::LoadRecords(ReadAll(std::string(ORV_EXAMPLES_DIR) + "/decimal.tur"), *right, count)
+  if (!source::LoadRecords(ReadAll(std::string(ORV_EXAMPLES_DIR) + "/decimal.tur"), *right, count)
            .empty()) {
     std::cerr << "cannot load decimal.tur\n";
     std::exit(2);

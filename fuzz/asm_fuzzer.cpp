@@ -10,13 +10,15 @@
 #include <string_view>
 
 #include "files/store/program_file.h"
-#include "tools/tur/assembler.h"
+#include "source/assembler.h"
+#include "source/program_source.h"
+#include "source/source_text.h"
 #include "tools/tur/lister.h"
-#include "tools/tur/program_source.h"
 
 namespace {
 
 using namespace orv;
+using namespace orv::source;
 using namespace orv::tur;
 
 void Require(bool ok) {

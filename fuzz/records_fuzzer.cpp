@@ -13,13 +13,14 @@
 #include <string>
 
 #include "files/store/posix_file_system.h"
+#include "source/program_source.h"
 #include "tools/tur/grading.h"
-#include "tools/tur/program_source.h"
 #include "tools/tur/tur_cli.h"
 
 namespace {
 
 using namespace orv;
+using namespace orv::source;
 using namespace orv::tur;
 
 constexpr uint64_t kLimit = 20000;

@@ -9,6 +9,18 @@
 #include "text/cp437.h"
 
 namespace orv::grading {
+
+// The cases file is read as the assembler reads a source: line by line, as characters.
+using source::ForEachLine;
+using source::IsBlank;
+using source::IsDigit;
+using source::IsNameChar;
+using source::kMaxErrors;
+using source::QuotedWord;
+using source::SourceLine;
+using source::SourceNote;
+using source::Utf8;
+
 namespace {
 
 struct EndingWords {

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grading/source_text.h"
 #include "machine/core/program.h"
+#include "source/source_text.h"
 
 namespace orv::grading {
 
@@ -63,8 +63,8 @@ struct TestCase {
 
 struct CasesFile {
   std::vector<TestCase> cases;
-  std::vector<SourceNote> errors;  // in the order of the text, at most kMaxErrors
-  int stoppedAtLine = 0;           // where reading stopped after kMaxErrors errors
+  std::vector<source::SourceNote> errors;  // in the order of the text, at most kMaxErrors
+  int stoppedAtLine = 0;                   // where reading stopped after kMaxErrors errors
 };
 
 CasesFile ReadCases(std::string_view text);

@@ -42,7 +42,7 @@ std::string JsonList(const std::vector<std::string>& items) {
 std::string CheckExercise(const ProgramTable& program, int16_t count, std::string_view text) {
   const CasesFile file = ReadCases(text);
   std::vector<std::string> errors;
-  for (const SourceNote& e : file.errors) {
+  for (const source::SourceNote& e : file.errors) {
     errors.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message);
   }
   if (errors.empty() && file.cases.empty()) errors.push_back("the cases file holds no cases");

@@ -1,37 +1,19 @@
-// Words from outside shown safely, and the small phrases every report builds from: shared by the
-// grader, the page's exercises and every command of tur, so they all say the same thing alike.
+// The grader's words: the reports of `tur test` and the page's exercises show what came from
+// outside in the words of text/words.h, which this brings in as the grader's own, and build what
+// they say from them and from the phrases below that only grading needs.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include "text/words.h"
 
 namespace orv::grading {
 
-// A file name, a source word or any other text that came from outside, made safe to print on a
-// terminal: control characters become escapes ("\033", "\t", "\x9b" for a C1 control or a byte
-// that is not UTF-8, "\u202e" for the characters that reorder a line), so a name can never move
-// the cursor, set the terminal's title or hide what follows it. Everything else stays as it is.
-std::string Shown(std::string_view text);
-
-// The length of the well-formed UTF-8 character at the front of `s` (overlong forms, surrogates and
-// code points past U+10FFFF are not), and the character; 0 when there is none.
-std::size_t WellFormedUtf8(std::string_view s, char32_t& cp);
-// A character that Shown escapes.
-bool NeedsEscape(char32_t cp);
-
-// Shown between double quotes, a double quote inside written \".
-std::string Quoted(std::string_view text);
-
-// Columns a UTF-8 text takes on a terminal, a character a column.
-std::size_t Columns(std::string_view utf8);
-
-// "1 step", "2 steps".
-std::string Plural(uint64_t n, std::string_view word);
-
-// Standard input and output, where a file name would stand.
-constexpr std::string_view kStandardStream = "-";
-// What messages call them.
-std::string DisplayName(std::string_view name);
+using ::orv::Columns;
+using ::orv::DisplayName;
+using ::orv::kStandardStream;
+using ::orv::NeedsEscape;
+using ::orv::Plural;
+using ::orv::Quoted;
+using ::orv::Shown;
+using ::orv::WellFormedUtf8;
 
 }  // namespace orv::grading

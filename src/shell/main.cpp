@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +23,8 @@
 #include "machine/machine_state.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
-#include "tools/tur/program_source.h"
+#include "source/program_source.h"
+#include "source/source_text.h"
 
 namespace {
 
@@ -107,27 +107,32 @@ struct GivenProgram {
   std::vector<uint8_t> records;             // a source's, assembled
 };
 
-GivenProgram ReadGivenProgram(const std::string& file) {
+// The bytes of `file`, read through the file layer; none when it cannot be read or holds more than
+// a program is read from, and the loader then says why, as Cargar would.
+std::vector<uint8_t> ReadGivenBytes(orv::FileSystem& fs, const std::string& file) {
+  std::vector<uint8_t> bytes;
+  orv::FileHandle handle = orv::kNoFile;
+  if (!fs.OpenRead(file, handle).ok()) return bytes;
+  if (!fs.ReadAll(handle, bytes, orv::source::kMaxProgramBytes).ok()) bytes.clear();
+  (void)fs.Close(handle);
+  return bytes;
+}
+
+GivenProgram ReadGivenProgram(orv::FileSystem& fs, const std::string& file) {
   GivenProgram given;
   given.file = file;
-  // Read no further than a source can be long: anything longer is no source.
-  std::vector<char> bytes(orv::tur::kMaxInputBytes + 1);
-  {
-    std::ifstream in(file, std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
-  }
-  if (bytes.size() > orv::tur::kMaxInputBytes) bytes.clear();
-  const std::string_view text(bytes.data(), bytes.size());
-  if (bytes.empty() || orv::tur::GuessForm(file, text).form != orv::tur::ProgramForm::kTextSource) {
+  const std::vector<uint8_t> bytes = ReadGivenBytes(fs, file);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (bytes.empty() ||
+      orv::source::GuessForm(file, text).form != orv::source::ProgramForm::kTextSource) {
     return given;
   }
   given.fromSource = true;
-  orv::tur::LoadedProgram loaded;
-  const orv::tur::LoadProblem problem = orv::tur::LoadProgramBytes(file, text, loaded);
-  if (problem.failure != orv::tur::LoadFailure::kNone) {
-    for (const orv::tur::SourceNote& e : problem.errors) {
-      std::fprintf(stderr, "orvelta: %s\n", orv::tur::NoteLine(file, e, "error").c_str());
+  orv::source::LoadedProgram loaded;
+  const orv::source::LoadProblem problem = orv::source::LoadProgramBytes(file, text, loaded);
+  if (problem.failure != orv::source::LoadFailure::kNone) {
+    for (const orv::source::SourceNote& e : problem.errors) {
+      std::fprintf(stderr, "orvelta: %s\n", orv::source::NoteLine(file, e, "error").c_str());
     }
     given.refused = orv::LoadOutcome::kIllegalFormat;
     return given;
@@ -141,9 +146,8 @@ GivenProgram ReadGivenProgram(const std::string& file) {
 
 // Loads it into the started machine as "Cargar" would: a program file from its folder, a source's
 // records from memory.
-void LoadGivenProgram(orv::MachineState& m, const GivenProgram& given) {
+void LoadGivenProgram(orv::MachineState& m, orv::FileSystem& fs, const GivenProgram& given) {
   if (!given.fromSource || given.refused) {
-    orv::PosixFileSystem fs;
     orv::LoadProgramArgument(m, fs, given.file, given.fromSource, given.refused);
     return;
   }
@@ -223,8 +227,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  orv::PosixFileSystem fs;
   std::optional<GivenProgram> given;
-  if (options->file) given = ReadGivenProgram(*options->file);
+  if (options->file) given = ReadGivenProgram(fs, *options->file);
 
   std::string error;
   orv::TerminalOptions terminal;
@@ -237,7 +242,7 @@ int main(int argc, char** argv) {
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(*device);
   orv::Startup(*m);
-  if (given) LoadGivenProgram(*m, *given);
+  if (given) LoadGivenProgram(*m, fs, *given);
   rescued = m.get();
   orv::terminal_guard::SetSignalHooks(RescueBeforeTheEnd, ReportRescue);
   for (;;) orv::MainMenu(*m);

@@ -126,6 +126,33 @@ TEST(FilesEndToEnd, ProgramOnTheCommandLineLoadsOrSaysWhy) {
   EXPECT_TRUE(s.WaitForText("│File Name : missing "));
 }
 
+// A source with errors named on the command line loads as a damaged file does, over an empty
+// program, and every error stands on standard error once the program has ended.
+TEST(FilesEndToEnd, ASourceWithErrorsOnTheCommandLineSaysFormatoIlegalAndListsItsErrors) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  std::ofstream(dir / "bad.txt") << "jump 3\nhalt\nwrite\n";
+  SessionOptions options;
+  options.workDir = dir / "";
+  options.program = "sh";
+  options.args = {"-c", "exec '" + OrveltaPath() + "' bad.txt 2>errors"};
+  TmuxSession s(options);
+  ASSERT_TRUE(s.WaitForText("│formato ilegal,<RETURN> para  continuar"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("formato ilegal", 0ms); }));
+  EXPECT_EQ(s.Row(4), kEmptyRow);
+  s.SendKeys({"a"});
+  ASSERT_TRUE(s.WaitForRow(10, "│Fin       │"));
+  s.SendKeys({"f"});
+  ASSERT_TRUE(s.WaitForExit());
+  const std::vector<char> errors = ReadBytes(dir / "errors");
+  EXPECT_EQ(std::string(errors.begin(), errors.end()),
+            "orvelta: bad.txt:1:1: error: unknown word \"jump\" (expected left, right, write, if, "
+            "goto or halt)\n"
+            "orvelta: bad.txt:3:6: error: missing symbol after \"write\" (a space is written ' ', "
+            "a # as '#')\n");
+}
+
 // Under a file-size limit smaller than the program (ulimit -f), the save fails as any write
 // does: the message, the old file as it was, no temporary file, and the program goes on.
 TEST(FilesEndToEnd, ASaveBeyondTheFileSizeLimitSaysSoAndKeepsTheOldFile) {

@@ -5,14 +5,14 @@
 
 #include "grading/runner.h"
 #include "grading/tape_text.h"
-#include "tests/tools/test_programs.h"
+#include "tests/source/test_programs.h"
 
 namespace orv::grading {
 namespace {
 
+using source::AssembledProgram;
+using source::LoadedProgram;
 using ::testing::ElementsAre;
-using tur::AssembledProgram;
-using tur::LoadedProgram;
 
 TestCase OnlyCase(std::string_view line) {
   const CasesFile f = ReadCases(line);

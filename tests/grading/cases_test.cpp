@@ -123,7 +123,7 @@ TEST(CasesTest, StopsAfterAHundredErrors) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += "oops\n";
   const CasesFile f = ReadCases(text);
-  EXPECT_EQ(f.errors.size(), kMaxErrors);
+  EXPECT_EQ(f.errors.size(), source::kMaxErrors);
   EXPECT_EQ(f.stoppedAtLine, 100);
 }
 

@@ -3,14 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/tools/test_programs.h"
+#include "tests/source/test_programs.h"
 
 namespace orv::grading {
 namespace {
 
+using source::AssembledProgram;
+using source::LoadedProgram;
 using ::testing::HasSubstr;
-using tur::AssembledProgram;
-using tur::LoadedProgram;
 
 TEST(ExerciseCheckTest, GivesEachCaseWithTheFeedbackOfTurTest) {
   const LoadedProgram p = AssembledProgram("write 1\nhalt\n");

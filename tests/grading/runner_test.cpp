@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "machine/core/step_core.h"
-#include "tests/tools/test_programs.h"
+#include "tests/source/test_programs.h"
 
 namespace orv::grading {
 namespace {
 
 // The programs are written as text and assembled by tur's assembler.
-using tur::AssembledProgram;
-using tur::BinaryCounter;
-using tur::LoadedProgram;
+using source::AssembledProgram;
+using source::BinaryCounter;
+using source::LoadedProgram;
 
 RunOptions Watched(bool detect, std::optional<uint64_t> limit = std::nullopt) {
   RunOptions o;

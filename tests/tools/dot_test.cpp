@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/tools/test_programs.h"
+#include "tests/source/test_programs.h"
 
 namespace orv::tur {
 namespace {

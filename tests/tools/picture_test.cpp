@@ -8,11 +8,12 @@
 #include <set>
 #include <string>
 
+#include "tests/source/test_programs.h"
 #include "tests/tools/png_decode.h"
-#include "tests/tools/test_programs.h"
 #include "tools/tur/attended_run.h"
 #include "tools/tur/legend.h"
 #include "tools/tur/png_writer.h"
+#include "tools/tur/source.h"
 
 namespace orv::tur {
 namespace {

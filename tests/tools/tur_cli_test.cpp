@@ -13,12 +13,12 @@
 
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
+#include "tests/source/test_programs.h"
 #include "tests/tools/png_decode.h"
-#include "tests/tools/test_programs.h"
-#include "tools/tur/assembler.h"
 #include "tools/tur/dot.h"
 #include "tools/tur/fd_output.h"
 #include "tools/tur/lister.h"
+#include "tools/tur/source.h"
 
 namespace orv::tur {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
+#include "tests/source/test_programs.h"
 #include "tests/tools/png_decode.h"
-#include "tests/tools/test_programs.h"
 #include "tests/tools/tur_session.h"
 #include "tools/tur/dot.h"
 

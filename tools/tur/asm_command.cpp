@@ -3,10 +3,9 @@
 #include <ostream>
 
 #include "files/store/program_file.h"
-#include "tools/tur/assembler.h"
 #include "tools/tur/command.h"
 #include "tools/tur/input.h"
-#include "tools/tur/program_source.h"
+#include "tools/tur/load_program.h"
 #include "tools/tur/tur_cli.h"
 
 namespace orv::tur {

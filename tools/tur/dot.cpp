@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tools/tur/lister.h"
-#include "tools/tur/symbols.h"
+#include "tools/tur/source.h"
 
 namespace orv::tur {
 namespace {

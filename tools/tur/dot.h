@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "machine/core/program.h"
-#include "tools/tur/assembler.h"
+#include "tools/tur/source.h"
 
 namespace orv::tur {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/tur/grading.h"
-#include "tools/tur/program_source.h"
+#include "tools/tur/load_program.h"
 
 namespace orv::tur {
 

@@ -5,7 +5,6 @@
 #include "grading/case_run.h"
 #include "grading/cases.h"
 #include "grading/runner.h"
-#include "grading/source_text.h"
 #include "grading/tape_text.h"
 #include "grading/words.h"
 

@@ -5,7 +5,7 @@
 #include "tools/tur/command.h"
 #include "tools/tur/input.h"
 #include "tools/tur/lister.h"
-#include "tools/tur/program_source.h"
+#include "tools/tur/load_program.h"
 #include "tools/tur/tur_cli.h"
 
 namespace orv::tur {

@@ -2,7 +2,7 @@
 
 #include "machine/core/entry_text.h"
 #include "text/cp437.h"
-#include "tools/tur/symbols.h"
+#include "tools/tur/source.h"
 
 namespace orv::tur {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "source/program_source.h"
 #include "tools/tur/grading.h"
 
 namespace orv::tur {
@@ -17,9 +18,8 @@ namespace orv::tur {
 // and what is not an ordinary file (the file layer's EINVAL) "it is not an ordinary file".
 std::string Reason(int error);
 
-// The biggest file tur reads: a program file is at most 11996 bytes, and a source of 2999
-// instructions with room for comments fits many times over.
-constexpr std::size_t kMaxInputBytes = std::size_t{1} << 20;
+// The biggest file tur reads, a cases file as well as a program: as much as a program is read from.
+constexpr std::size_t kMaxInputBytes = source::kMaxProgramBytes;
 
 // The messages about files, the same in every command. `name` is shown safely here.
 std::string CannotRead(std::string_view name, std::string_view reason);

@@ -9,9 +9,9 @@
 #include "tools/tur/grading.h"
 #include "tools/tur/input.h"
 #include "tools/tur/lister.h"
+#include "tools/tur/load_program.h"
 #include "tools/tur/picture_file.h"
-#include "tools/tur/program_source.h"
-#include "tools/tur/symbols.h"
+#include "tools/tur/source.h"
 #include "tools/tur/tur_cli.h"
 
 namespace orv::tur {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "machine/core/program.h"
-#include "tools/tur/grading.h"
+#include "source/source_text.h"
 
-namespace orv::tur {
+namespace orv::source {
 
 // The most instructions a program file may hold: the simulator's table, which loading fills up
 // to its last slot.
@@ -37,4 +37,4 @@ struct AsmResult {
 // come in the order of the text.
 AsmResult Assemble(std::string_view source);
 
-}  // namespace orv::tur
+}  // namespace orv::source

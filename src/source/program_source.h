@@ -1,6 +1,7 @@
 // A program from whatever a user names: a program file, or a text source that is assembled in
-// memory first, told apart by what the bytes are rather than by the name alone. Every command that
-// takes a program reads it here, so they all take the same things and say the same things.
+// memory first, told apart by what the bytes are rather than by the name alone. Every command of
+// tur that takes a program and the simulator's command line read it here, so they all take the
+// same things and say the same things. The callers read the bytes, each through its own file layer.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "machine/core/program.h"
-#include "tools/tur/assembler.h"
-#include "tools/tur/context.h"
-#include "tools/tur/grading.h"
-#include "tools/tur/messages.h"
+#include "source/assembler.h"
+#include "source/source_text.h"
 
-namespace orv::tur {
+namespace orv::source {
+
+// The most bytes a program is read from: a program file is at most 11996 bytes, and a source of
+// 2999 instructions with room for comments fits many times over.
+constexpr std::size_t kMaxProgramBytes = std::size_t{1} << 20;
 
 enum class ProgramForm { kProgramFile, kTextSource };
 
@@ -55,25 +58,15 @@ struct LoadProblem {
   std::string message;
   std::vector<SourceNote> errors;  // all of them, for a text source
   int stoppedAtLine = 0;           // as AsmResult says
-  std::string note;                // which form the bytes were taken for, as LoadedProgram's
+  // Which form the bytes were taken for, as LoadedProgram's.
+  std::string note;
 };
-
-// Reads the program that `name` names ("-": standard input) into `loaded`.
-LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded);
-
-// Prints the note and the warnings that came with a program that loaded.
-void ReportLoaded(const std::string& name, const LoadedProgram& loaded, Reporter& report);
-
-// Prints what kept a program from loading, for a source every error and then one line that ends
-// in `consequence` ("nothing written"), and returns the exit status: 1 for a source with errors,
-// 2 for a file that cannot be read.
-int ReportProblem(const std::string& name, const LoadProblem& problem, Reporter& report,
-                  std::string_view consequence);
 
 // Whether the bytes are program records: a whole number of records, each of a known kind.
 bool LooksLikeRecords(std::string_view bytes);
 
-// The same, from bytes already read.
+// The program that the bytes of the file `name` hold, read into `loaded`: a program file loaded as
+// the simulator loads one, a text source assembled.
 LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
                              LoadedProgram& loaded);
 
@@ -81,4 +74,4 @@ LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
 // message and what it means, without the name.
 std::string LoadRecords(std::string_view bytes, ProgramTable& program, int16_t& count);
 
-}  // namespace orv::tur
+}  // namespace orv::source

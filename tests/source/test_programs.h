@@ -1,4 +1,4 @@
-// Programs for the tools' tests, written as text.
+// Programs for the tests of the tools and the grader, written as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "tools/tur/assembler.h"
-#include "tools/tur/program_source.h"
+#include "source/assembler.h"
+#include "source/program_source.h"
 
-namespace orv::tur {
+namespace orv::source {
 
 // The program that `source` assembles to; a source with errors fails the test.
 inline LoadedProgram AssembledProgram(std::string_view source) {
@@ -41,4 +41,4 @@ inline std::string BinaryCounter(std::string_view done = {}) {
   return source + std::string(done);
 }
 
-}  // namespace orv::tur
+}  // namespace orv::source

@@ -1,17 +1,16 @@
-#include "tools/tur/assembler.h"
+#include "source/assembler.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 
 #include "machine/core/step_core.h"
+#include "source/source_text.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
-#include "tools/tur/grading.h"
-#include "tools/tur/messages.h"
-#include "tools/tur/symbols.h"
+#include "text/words.h"
 
-namespace orv::tur {
+namespace orv::source {
 namespace {
 
 std::string Lower(std::u32string_view s) {
@@ -287,7 +286,7 @@ class Assembler {
   // The value of a run of digits, saturated well above any valid number.
   static int ToNumber(std::u32string_view digits) {
     long value = 0;
-    for (char32_t d : digits) value = std::min(value * 10 + (d - '0'), 1'000'000L);
+    for (char32_t d : digits) value = std::min(value * 10 + static_cast<long>(d - '0'), 1'000'000L);
     return static_cast<int>(value);
   }
 
@@ -352,4 +351,4 @@ class Assembler {
 
 AsmResult Assemble(std::string_view source) { return Assembler{}.Run(source); }
 
-}  // namespace orv::tur
+}  // namespace orv::source

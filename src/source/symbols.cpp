@@ -1,8 +1,8 @@
-#include "tools/tur/symbols.h"
+#include "source/symbols.h"
 
 #include "text/cp437.h"
 
-namespace orv::tur {
+namespace orv::source {
 
 std::string SymbolText(uint8_t symbol) {
   // The two codes whose glyph is blank would read back as a space.
@@ -14,4 +14,4 @@ std::string SymbolText(uint8_t symbol) {
   return quoted ? "'" + glyph + "'" : glyph;
 }
 
-}  // namespace orv::tur
+}  // namespace orv::source

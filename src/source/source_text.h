@@ -1,4 +1,4 @@
-// Text files that tur reads line by line, the program sources and the cases files: lines as code
+// Text files read line by line, the program sources and the grader's cases files: lines as code
 // points, so that every message can point at the column a user sees in an editor, and the notes
 // that such messages are.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orv::grading {
+namespace orv::source {
 
 // Something a reader could not read (an error) or could read but would not run as written (a
 // warning), at a line and column counted from 1 in characters, not bytes.
@@ -59,4 +59,4 @@ std::string QuotedWord(std::u32string_view s);
 // "FILE:LINE:COLUMN: KIND: MESSAGE", the file name shown safely.
 std::string NoteLine(std::string_view file, const SourceNote& note, std::string_view kind);
 
-}  // namespace orv::grading
+}  // namespace orv::source

@@ -1,4 +1,4 @@
-#include "tools/tur/assembler.h"
+#include "source/assembler.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ bool operator==(const Instruction& a, const Instruction& b) {
 }
 }  // namespace orv
 
-namespace orv::tur {
+namespace orv::source {
 namespace {
 
 using ::testing::HasSubstr;
@@ -134,7 +134,7 @@ TEST(AssemblerTest, AnyTextGivesAProgramOrErrorsThatPointIntoIt) {
     for (int i = 0; i < n; ++i) source += pieces[random() % pieces.size()] + " ";
     const AsmResult r = Assemble(source);
     const int lines = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
-    for (const SourceNote& e : r.errors) {
+    for (const source::SourceNote& e : r.errors) {
       EXPECT_GE(e.line, 1);
       EXPECT_LE(e.line, lines);
       EXPECT_GE(e.column, 1);
@@ -170,4 +170,4 @@ TEST(AssemblerTest, WarnsOfAJumpThatTheRunWouldRefuse) {
 }
 
 }  // namespace
-}  // namespace orv::tur
+}  // namespace orv::source

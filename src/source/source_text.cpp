@@ -1,9 +1,9 @@
-#include "grading/source_text.h"
+#include "source/source_text.h"
 
-#include "grading/words.h"
 #include "text/cp437.h"
+#include "text/words.h"
 
-namespace orv::grading {
+namespace orv::source {
 
 SourceLine DecodeLine(std::string_view text, int number) {
   SourceLine line;
@@ -34,4 +34,4 @@ std::string NoteLine(std::string_view file, const SourceNote& note, std::string_
          ": " + std::string(kind) + ": " + note.message;
 }
 
-}  // namespace orv::grading
+}  // namespace orv::source

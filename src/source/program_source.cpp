@@ -1,18 +1,15 @@
-#include "tools/tur/program_source.h"
+#include "source/program_source.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 
 #include "files/store/memory_file.h"
 #include "files/store/program_file.h"
+#include "source/assembler.h"
 #include "text/ascii.h"
-#include "tools/tur/assembler.h"
-#include "tools/tur/input.h"
-#include "tools/tur/tur_cli.h"
+#include "text/words.h"
 
-namespace orv::tur {
+namespace orv::source {
 namespace {
 
 // UTF-8 without control characters other than the tab and the line ends.
@@ -60,13 +57,6 @@ bool ReadsAsSource(std::string_view text) {
     i = end + 1;
   }
   return !code;
-}
-
-LoadProblem Unreadable(std::string message) {
-  LoadProblem problem;
-  problem.failure = LoadFailure::kUnreadable;
-  problem.message = std::move(message);
-  return problem;
 }
 
 }  // namespace
@@ -154,37 +144,4 @@ LoadProblem LoadProgramBytes(const std::string& name, std::string_view bytes,
   return problem;
 }
 
-LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded) {
-  Input input;
-  if (auto failed = ReadInput(name, context, input)) {
-    return Unreadable(*failed);
-  }
-  // More than a program file can hold is the loader's to refuse; a source that large is not
-  // assembled at all.
-  if (input.truncated && GuessForm(name, input.bytes).form == ProgramForm::kTextSource) {
-    return Unreadable(TooLarge(name));
-  }
-  return LoadProgramBytes(name, input.bytes, loaded);
-}
-
-void ReportLoaded(const std::string& name, const LoadedProgram& loaded, Reporter& report) {
-  if (!loaded.note.empty()) report.Note(loaded.note);
-  for (const SourceNote& w : loaded.warnings)
-    report.stream() << NoteLine(name, w, "warning") << '\n';
-}
-
-int ReportProblem(const std::string& name, const LoadProblem& problem, Reporter& report,
-                  std::string_view consequence) {
-  if (!problem.note.empty()) report.Note(problem.note);
-  if (problem.failure != LoadFailure::kSourceErrors)
-    return report.Fail(problem.message, kExitUsage);
-  for (const SourceNote& e : problem.errors) report.stream() << NoteLine(name, e, "error") << '\n';
-  std::string last = DisplayName(name) + ": " + Plural(problem.errors.size(), "error") + ", ";
-  last += consequence;
-  if (problem.stoppedAtLine != 0) {
-    last += " (stopped reading at line " + std::to_string(problem.stoppedAtLine) + ")";
-  }
-  return report.Fail(last, kExitNotHalted);
-}
-
-}  // namespace orv::tur
+}  // namespace orv::source
