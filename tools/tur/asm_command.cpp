@@ -52,8 +52,8 @@ int Asm(const Arguments& args, Context& context) {
   if (args.operands.empty()) return report.Usage("asm", "asm needs a source file");
   if (args.operands.size() > 1) return report.Usage("asm", "asm takes one source file");
   const std::string& source = args.operands[0];
+  if (args.wrongValue) return report.Usage("asm", *args.wrongValue);
   const std::string output = args.Value("-o").value_or(DefaultOutput(source));
-  if (output.empty()) return report.Usage("asm", "-o needs a file name");
   if (output == source && source != kStandardStream) {
     return report.Fail(DisplayName(source) + ": the output would overwrite the source", kExitUsage);
   }
@@ -80,7 +80,7 @@ int Asm(const Arguments& args, Context& context) {
   return WriteRecords(output, r.program, context, report);
 }
 
-constexpr OptionSpec kOptions[] = {{"-o", true}};
+constexpr OptionSpec kOptions[] = {{"-o", ValueKind::kFileName}};
 
 }  // namespace
 

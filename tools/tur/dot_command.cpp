@@ -36,7 +36,7 @@ int Dot(const Arguments& args, Context& context) {
   return kExitOk;
 }
 
-constexpr OptionSpec kOptions[] = {{"--blocks", false}};
+constexpr OptionSpec kOptions[] = {{"--blocks"}};
 
 }  // namespace
 

@@ -149,7 +149,7 @@ int Exercises(const Arguments& args, Context& context) {
   return start ? Start(*dir, ops[1], context, report) : List(*dir, context, report);
 }
 
-constexpr OptionSpec kOptions[] = {{"--dir", true}};
+constexpr OptionSpec kOptions[] = {{"--dir", ValueKind::kText}};
 
 }  // namespace
 
