@@ -105,6 +105,10 @@ std::string Plural(uint64_t n, std::string_view word) {
   return out;
 }
 
+std::string ExpectedGot(std::string_view expected, std::string_view got) {
+  return "expected " + std::string(expected) + "; got " + std::string(got);
+}
+
 std::string DisplayName(std::string_view name) {
   return name == kStandardStream ? "standard input" : Shown(name);
 }

@@ -29,6 +29,9 @@ std::size_t Columns(std::string_view utf8);
 // "1 step", "2 steps".
 std::string Plural(uint64_t n, std::string_view word);
 
+// "expected X; got Y": a failed case in one line, the same in every report.
+std::string ExpectedGot(std::string_view expected, std::string_view got);
+
 // Standard input and output, where a file name would stand.
 constexpr std::string_view kStandardStream = "-";
 // What messages call them.
