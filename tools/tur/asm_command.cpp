@@ -5,9 +5,9 @@
 #include "files/store/program_file.h"
 #include "tools/tur/assembler.h"
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
 #include "tools/tur/program_source.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {

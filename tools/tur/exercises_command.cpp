@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
 #include "tools/tur/messages.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {

@@ -6,13 +6,13 @@
 #include "text/cp437.h"
 #include "tools/tur/attended_run.h"
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/grading.h"
 #include "tools/tur/input.h"
 #include "tools/tur/lister.h"
 #include "tools/tur/picture_file.h"
 #include "tools/tur/program_source.h"
 #include "tools/tur/symbols.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {

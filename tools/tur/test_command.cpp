@@ -4,11 +4,11 @@
 #include <ostream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/grader.h"
 #include "tools/tur/input.h"
 #include "tools/tur/progress.h"
 #include "tools/tur/test_report.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {
