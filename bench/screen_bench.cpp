@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "console/terminal/terminal_device.h"
 #include "machine/machine_state.h"
+#include "machine/reset_machine.h"
 #include "machine/tape_view.h"
 #include "simulation/run.h"
 #include "tools/tur/grading.h"

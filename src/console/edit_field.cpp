@@ -51,7 +51,7 @@ constexpr KeyBinding<FieldAction> kFieldKeys[] = {
 static_assert(EachKeyOnce(kFieldKeys));
 
 // The characters typed as text: up to ó, for the letters above it and the line drawings are not
-// typed into a field. A key of the table among them could never be reached.
+// typed into a field. None is a key of the table, which would take it from the text.
 constexpr KeySet kTypedChars = KeySet::Range(32, 162);
 static_assert([] {
   for (const KeyBinding<FieldAction>& b : kFieldKeys)
@@ -59,9 +59,10 @@ static_assert([] {
   return true;
 }());
 
+// A key the table does not list is typed when it is a character the field takes, and otherwise
+// does nothing.
 FieldAction ActionOfKey(KeyEvent key) {
-  if (kTypedChars.Has(key.ch)) return kType;
-  return ActionOf(kFieldKeys, key).value_or(kNothing);
+  return ActionOf(kFieldKeys, key).value_or(kTypedChars.Has(key.ch) ? kType : kNothing);
 }
 
 // pos counts from 1 as the user sees the field: 1 is on the first character, size() + 1 just
@@ -110,99 +111,117 @@ void WriteSpaces(Console& con, int n) {
   for (int i = 0; i < n; ++i) con.Write(' ');
 }
 
+// The field being edited: its text, the cursor in it and where it stands on the screen.
+struct Field {
+  Console& con;
+  std::string work;
+  int x0 = 0;
+  int y0 = 0;
+  int most = 0;  // characters the field holds
+  int pos = 1;
+  bool insert = true;
+
+  int length() const { return static_cast<int>(work.size()); }
+  void Rewrite() {
+    con.GoTo(x0, y0);
+    con.Write(work);
+  }
+};
+
+// Does `action`; `typed` is the key's character, for kType. Enter and Esc end the edit, which
+// the caller sees from the action.
+void Perform(Field& f, FieldAction action, char typed) {
+  Console& con = f.con;
+  std::string& work = f.work;
+  int& pos = f.pos;
+  switch (action) {
+    case kNothing:
+    case kAccept:
+    case kEscape: break;
+    case kType:
+      if (f.length() < f.most && (f.insert || pos == f.length() + 1)) {
+        work.insert(static_cast<std::size_t>(pos - 1), 1, typed);
+        ++pos;
+        f.Rewrite();
+      } else if (!f.insert && pos <= f.length()) {
+        work[static_cast<std::size_t>(pos - 1)] = typed;
+        ++pos;
+        con.Write(static_cast<uint8_t>(typed));
+      }
+      break;
+    case kToggleInsert: f.insert = !f.insert; break;
+    case kSuspend: con.Suspend(); break;
+    case kLeft:
+      if (pos > 1) --pos;
+      break;
+    case kRight:
+      if (pos <= f.length()) ++pos;
+      break;
+    case kHome: pos = 1; break;
+    case kEnd: pos = f.length() + 1; break;
+    case kBackspace:
+      if (pos > 1) {
+        --pos;
+        EraseAt(work, pos);
+        f.Rewrite();
+        con.Write(' ');
+      }
+      break;
+    case kDelete:
+      if (pos <= f.length()) {
+        EraseAt(work, pos);
+        f.Rewrite();
+        con.Write(' ');
+      }
+      break;
+    case kDeleteWord: {
+      const int gone = DeleteWordRight(work, pos);
+      f.Rewrite();
+      // One cell more than the shortened text freed.
+      WriteSpaces(con, 1 + gone);
+      break;
+    }
+    case kDeleteToEnd: {
+      // The second key is used up whatever it is: Enter or Esc here does not end the edit.
+      const uint16_t answer = ReadRawKey(con);
+      const int before = f.length();
+      if ((answer == 'Y' || answer == 'y') && pos <= before) {
+        work.resize(static_cast<std::size_t>(pos - 1));
+      }
+      WriteSpaces(con, before - f.length());
+      break;
+    }
+    case kWordLeft: pos = WordLeft(work, pos); break;
+    case kWordRight: pos = WordRight(work, pos); break;
+  }
+}
+
 }  // namespace
 
 bool FieldTypes(uint8_t ch) { return ActionOfKey(Plain(ch)) == kType; }
 
 void EditField(Console& con, std::string& text, int16_t maxLen, bool& escaped) {
-  const int x0 = con.WhereX();
-  const int y0 = con.WhereY();
-  std::string work = text;
-  bool insert = true;
+  Field f{con, text, con.WhereX(), con.WhereY()};
   const Console::Window win = con.window();
   // The field never reaches the window's last column, so the cursor behind a full text still
   // fits on the row.
-  const int limit = (win.x2 - win.x1 + 1) - x0;
-  const int most = std::max(0, std::min<int>(maxLen, limit));
-  if (static_cast<int>(work.size()) > most) work.resize(static_cast<std::size_t>(most));
+  const int limit = (win.x2 - win.x1 + 1) - f.x0;
+  f.most = std::max(0, std::min<int>(maxLen, limit));
+  if (f.length() > f.most) f.work.resize(static_cast<std::size_t>(f.most));
   // The cursor starts behind the text, ready to add to it.
-  int pos = static_cast<int>(work.size()) + 1;
-  con.Write(work);
-  escaped = false;
-  con.GoTo(x0 + pos - 1, y0);
+  f.pos = f.length() + 1;
+  con.Write(f.work);
+  con.GoTo(f.x0 + f.pos - 1, f.y0);
 
-  auto length = [&] { return static_cast<int>(work.size()); };
-  auto rewrite = [&] {
-    con.GoTo(x0, y0);
-    con.Write(work);
-  };
-
-  for (;;) {
+  FieldAction action = kNothing;
+  do {
     const uint16_t key = ReadRawKey(con);
-    switch (ActionOfKey(RawKeyRead(key))) {
-      case kNothing: break;
-      case kType: {
-        const char c = static_cast<char>(key);
-        if (length() < most && (insert || pos == length() + 1)) {
-          work.insert(static_cast<std::size_t>(pos - 1), 1, c);
-          ++pos;
-          rewrite();
-        } else if (!insert && pos <= length()) {
-          work[static_cast<std::size_t>(pos - 1)] = c;
-          ++pos;
-          con.Write(static_cast<uint8_t>(c));
-        }
-        break;
-      }
-      case kToggleInsert: insert = !insert; break;
-      case kSuspend: con.Suspend(); break;
-      case kAccept: text = work; return;
-      case kEscape: escaped = true; return;
-      case kLeft:
-        if (pos > 1) --pos;
-        break;
-      case kRight:
-        if (pos <= length()) ++pos;
-        break;
-      case kHome: pos = 1; break;
-      case kEnd: pos = length() + 1; break;
-      case kBackspace:
-        if (pos > 1) {
-          --pos;
-          EraseAt(work, pos);
-          rewrite();
-          con.Write(' ');
-        }
-        break;
-      case kDelete:
-        if (pos <= length()) {
-          EraseAt(work, pos);
-          rewrite();
-          con.Write(' ');
-        }
-        break;
-      case kDeleteWord: {
-        const int gone = DeleteWordRight(work, pos);
-        rewrite();
-        // One cell more than the shortened text freed.
-        WriteSpaces(con, 1 + gone);
-        break;
-      }
-      case kDeleteToEnd: {
-        // The second key is used up whatever it is: Enter or Esc here does not end the edit.
-        const uint16_t answer = ReadRawKey(con);
-        const int before = length();
-        if ((answer == 'Y' || answer == 'y') && pos <= before) {
-          work.resize(static_cast<std::size_t>(pos - 1));
-        }
-        WriteSpaces(con, before - length());
-        break;
-      }
-      case kWordLeft: pos = WordLeft(work, pos); break;
-      case kWordRight: pos = WordRight(work, pos); break;
-    }
-    con.GoTo(x0 + pos - 1, y0);
-  }
+    action = ActionOfKey(RawKeyRead(key));
+    Perform(f, action, static_cast<char>(key));
+    con.GoTo(f.x0 + f.pos - 1, f.y0);
+  } while (action != kAccept && action != kEscape);
+  escaped = action == kEscape;
+  if (!escaped) text = f.work;
 }
 
 }  // namespace orv

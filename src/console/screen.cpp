@@ -4,10 +4,6 @@
 
 namespace orv {
 
-uint16_t VideoSegment(Console& con) {
-  return con.device().VideoMode() == kMonoTextMode ? kMonoSegment : kColorSegment;
-}
-
 void NormalColors(Console& con) {
   con.TextColor(0);
   con.TextBackground(15);

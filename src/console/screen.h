@@ -21,12 +21,6 @@ using ScreenImage = std::array<uint8_t, kScreenImageBytes>;
 // follows it.
 constexpr int CellOffset(int x, int y) { return Screen::Offset(x, y); }
 
-constexpr uint16_t kMonoSegment = 0xB000;
-constexpr uint16_t kColorSegment = 0xB800;
-
-// The segment of the text page: monochrome displays keep it elsewhere than colour ones.
-uint16_t VideoSegment(Console& con);
-
 void NormalColors(Console& con);
 void HighlightColors(Console& con);
 void CursorOn(Console& con);

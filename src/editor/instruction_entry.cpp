@@ -32,6 +32,26 @@ static_assert(EachKeyOnce(kKindKeys));
 // which the prompt takes and passes over in silence.
 constexpr KeySet kKindAccepts = AcceptSetOf(kKindKeys);
 
+// Each kind's word, written as soon as its key is typed, and what the entry reads after it: a
+// symbol, a target, or both with a space between. The rows follow KindChoice from kIf on.
+struct KindEntry {
+  KindChoice kind;
+  std::string_view word;
+  OpCode op;
+  bool readsSymbol = false;
+  bool readsTarget = false;
+};
+constexpr KindEntry kKinds[] = {
+    {kIf, "if ", OpIf, true, true}, {kGoto, "goto ", OpGoto, false, true},
+    {kLeft, "left", OpLeft},        {kRight, "right", OpRight},
+    {kHalt, "halt", OpHalt},        {kWrite, "write ", OpWrite, true},
+};
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i)
+    if (static_cast<std::size_t>(kKinds[i].kind) != i + 1) return false;
+  return true;
+}());
+
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -108,43 +128,17 @@ void EnterInstruction(MachineState& m, int16_t column, int16_t row, bool& escape
     return;
   }
 
+  const KindEntry& entry = kKinds[static_cast<std::size_t>(kind) - 1];
   Instruction& ins = m.program[m.cursor];
-  switch (kind) {
-    case kCancel: break;
-    case kIf:
-      m.con.Write("if ");
-      ins.op = OpIf;
-      ins.symbol = ReadSymbol(m);
-      m.con.Write(ins.symbol);
-      m.con.Write(' ');
-      ins.target = ReadTarget(m);
-      m.alphabet.Add(ins.symbol);
-      break;
-    case kGoto:
-      m.con.Write("goto ");
-      ins.op = OpGoto;
-      ins.target = ReadTarget(m);
-      break;
-    case kLeft:
-      m.con.Write("left");
-      ins.op = OpLeft;
-      break;
-    case kRight:
-      m.con.Write("right");
-      ins.op = OpRight;
-      break;
-    case kHalt:
-      m.con.Write("halt");
-      ins.op = OpHalt;
-      break;
-    case kWrite:
-      m.con.Write("write ");
-      ins.op = OpWrite;
-      ins.symbol = ReadSymbol(m);
-      m.con.Write(ins.symbol);
-      m.alphabet.Add(ins.symbol);
-      break;
+  m.con.Write(entry.word);
+  ins.op = entry.op;
+  if (entry.readsSymbol) {
+    ins.symbol = ReadSymbol(m);
+    m.con.Write(ins.symbol);
+    if (entry.readsTarget) m.con.Write(' ');
   }
+  if (entry.readsTarget) ins.target = ReadTarget(m);
+  if (entry.readsSymbol) m.alphabet.Add(ins.symbol);
   m.saved = false;
   CursorOff(m.con);
 }

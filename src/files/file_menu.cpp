@@ -7,28 +7,19 @@
 #include "console/menu_bar.h"
 #include "console/screen.h"
 #include "editor/listing.h"
+#include "files/file_items.h"
 #include "files/file_prompts.h"
 #include "files/save_load.h"
 #include "files/store/posix_file_system.h"
+#include "machine/reset_machine.h"
 #include "machine/tape_view.h"
 
 namespace orv {
 
 namespace {
 
-// Over the top left corner of the main frame; each label is 10 columns.
+// Over the top left corner of the main frame.
 constexpr Box kPullDown = {1, 3, 12};
-constexpr std::array<MenuItem, kFileMenuItems> kItems = {{
-    {"Cargar    ", 2, 4, 'C'},
-    {"Salvar    ", 2, 5, 'S'},
-    {"Apendizar ", 2, 6, 'A'},
-    {"Nuevo     ", 2, 7, 'N'},
-    {"Directorio", 2, 8, 'D'},
-    {"Trayecto  ", 2, 9, 'T'},
-    {"Fin       ", 2, 10, 'F'},
-}};
-// Up to Esc or a command that closes it.
-constexpr Menu kFileMenu = {kItems, {.axis = MenuAxis::kDown, .end = MenuEnd::kOnEsc}};
 
 // What each item runs, in the order of the items. Each selects its own item.
 using FileCommand = void (*)(MachineState&, FileSystem&, bool& closeMenu);
@@ -86,8 +77,6 @@ bool MayDiscard(MachineState& m, FileSystem& fs, FileItem item, std::string_view
 }
 
 }  // namespace
-
-void HighlightFileItem(MachineState& m) { HighlightMenuItem(m.con, kFileMenu, m.fileMenuSel); }
 
 void FileMenu(MachineState& m, FileSystem& fs) {
   HighlightBarLabel(m.con, BarItem::kFile);

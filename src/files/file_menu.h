@@ -2,16 +2,10 @@
 // "Nuevo", which empties the machine, and "Fin", the only way out of the program.
 #pragma once
 
-#include <cstdint>
-
 #include "files/store/file_system.h"
 #include "machine/machine_state.h"
 
 namespace orv {
-
-// The items of the pull-down, by number: its commands select their own.
-enum class FileItem : int16_t { kLoad = 1, kSave, kAppend, kNew, kDirectory, kPath, kQuit };
-constexpr int16_t kFileMenuItems = 7;
 
 // Runs the pull-down until Esc or a command that closes it. When it closes on "Cargar",
 // "Apendizar" or "Nuevo", the listing (and after "Nuevo" the tape view) is drawn into menuSave, so
@@ -19,10 +13,6 @@ constexpr int16_t kFileMenuItems = 7;
 void FileMenu(MachineState& m, FileSystem& fs);
 // The same on the platform's own files.
 void FileMenu(MachineState& m);
-
-// Item fileMenuSel highlighted, then normal colours again: the commands show their item this way
-// while their prompts are up.
-void HighlightFileItem(MachineState& m);
 
 // Empties the machine for a new program called "NoName", after offering to save unsaved changes;
 // Esc at that question gives up.

@@ -8,7 +8,7 @@
 #include "console/key_filter.h"
 #include "console/menu.h"
 #include "console/screen.h"
-#include "files/file_menu.h"
+#include "files/file_items.h"
 #include "files/store/dos_mask.h"
 #include "files/store/program_file.h"
 #include "text/cp437.h"

@@ -11,7 +11,7 @@
 #include "console/menu.h"
 #include "console/screen.h"
 #include "editor/listing.h"
-#include "files/file_menu.h"
+#include "files/file_items.h"
 #include "files/file_prompts.h"
 #include "machine/tape_view.h"
 #include "text/cp437.h"

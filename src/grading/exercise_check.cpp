@@ -5,6 +5,7 @@
 
 #include "grading/case_run.h"
 #include "grading/cases.h"
+#include "grading/words.h"
 
 namespace orv::grading {
 namespace {
@@ -56,7 +57,7 @@ std::string CheckExercise(const ProgramTable& program, int16_t count, std::strin
       cases +=
           "{\"label\":" + JsonString(c.Label()) + ",\"passed\":" + (r.passed ? "true" : "false");
       if (!r.passed) {
-        cases += ",\"summary\":" + JsonString("expected " + c.Expected() + "; got " + r.got) +
+        cases += ",\"summary\":" + JsonString(ExpectedGot(c.Expected(), r.got)) +
                  ",\"lines\":" + JsonList(Explanation(c, r));
       }
       cases += '}';

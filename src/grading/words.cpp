@@ -2,6 +2,8 @@
 
 namespace orv::grading {
 
-// The grader's own phrases, beside the words it shares with every reader of text.
+std::string ExpectedGot(std::string_view expected, std::string_view got) {
+  return "expected " + std::string(expected) + "; got " + std::string(got);
+}
 
 }  // namespace orv::grading

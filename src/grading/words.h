@@ -3,6 +3,9 @@
 // they say from them and from the phrases below that only grading needs.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "text/words.h"
 
 namespace orv::grading {
@@ -15,5 +18,8 @@ using ::orv::Plural;
 using ::orv::Quoted;
 using ::orv::Shown;
 using ::orv::WellFormedUtf8;
+
+// "expected X; got Y": a failed case in one line, the same in every report.
+std::string ExpectedGot(std::string_view expected, std::string_view got);
 
 }  // namespace orv::grading

@@ -56,9 +56,6 @@ struct MachineState {
   bool extendedKey = false;      // out-flag of every ReadKeyIn
 };
 
-// Empties the program, blanks the tape, puts the head back in the middle and draws the tape view.
-void ResetMachine(MachineState& m);
-
 // A one-character text over a single byte, for the many one-cell writes.
 inline std::string_view OneChar(const uint8_t& c) {
   return {reinterpret_cast<const char*>(&c), 1};

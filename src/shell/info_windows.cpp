@@ -8,7 +8,7 @@
 #include "console/menu.h"
 #include "console/screen.h"
 #include "console/text_rows.h"
-#include "shell/options_menu.h"
+#include "shell/options_items.h"
 #include "text/cp437.h"
 
 namespace orv {

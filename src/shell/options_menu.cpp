@@ -1,37 +1,18 @@
 #include "shell/options_menu.h"
 
 #include <array>
-#include <string_view>
 
 #include "console/menu.h"
 #include "console/menu_bar.h"
 #include "console/screen.h"
-#include "console/text_rows.h"
 #include "shell/info_windows.h"
-#include "text/cp437.h"
+#include "shell/options_items.h"
 
 namespace orv {
 
 namespace {
 
 constexpr Box kPullDown = {50, 3, 13};
-
-// The labels as the items are drawn, selected or not, 11 columns each. Item 3 first shows
-// "Reinicio"; once it has been drawn it reads "Reiniciar" until the menu closes.
-constexpr std::array<MenuItem, kOptionsItems> kItems = {{
-    {"Velocidad  ", 51, 4, 'V'},
-    {"Trazar     ", 51, 5, 'T'},
-    {"Reiniciar  ", 51, 6, 'R', "Reinicio   "},
-    {"Alfabeto   ", 51, 7, 'A'},
-    {kText<"Información"_cp437>, 51, 8, 'I'},
-}};
-// Up to Esc; the pull-down stays with its selected item highlighted for the menu bar to take away.
-constexpr Menu kOptionsMenu = {
-    kItems, {.axis = MenuAxis::kDown, .end = MenuEnd::kOnEsc, .highlightOnClose = true}};
-
-constexpr int16_t kTraceMarkColumn = 61;
-constexpr int16_t kTraceMarkRow = 5;
-constexpr auto kTraceMark = "√"_cp437;
 
 // The speed dialog over the right part of the pull-down: digit d stands on row 5 + d.
 constexpr Box kDialogBox = {54, 5, 5};
@@ -44,15 +25,6 @@ constexpr std::array<MenuItem, 4> kDigits = {{
 // The first Enter, Esc or digit closes it; Up and Down only move the highlight.
 constexpr Menu kSpeedDialog = {
     kDigits, {.axis = MenuAxis::kDown, .end = MenuEnd::kOnChoice, .highlightOnClose = true}};
-
-void WriteTraceMark(MachineState& m) {
-  WriteAt(m.con, kTraceMarkColumn, kTraceMarkRow, m.traceOn ? kTraceMark.view() : " ");
-}
-
-void DrawItem(MachineState& m, int16_t item) {
-  DrawMenuItem(m.con, kOptionsMenu, item);
-  if (item == ItemNumber(OptionsItem::kTrace)) WriteTraceMark(m);
-}
 
 void ToggleTrace(MachineState& m) {
   m.traceOn = !m.traceOn;
@@ -76,7 +48,7 @@ class OptionsActions final : public MenuActions {
     kCommands[item - 1](m_);
     return false;
   }
-  void Draw(Console&, const Menu&, int16_t item) override { DrawItem(m_, item); }
+  void Draw(Console&, const Menu&, int16_t item) override { DrawOptionsItem(m_, item); }
 
  private:
   MachineState& m_;
@@ -97,14 +69,6 @@ class SpeedActions final : public MenuActions {
 };
 
 }  // namespace
-
-void DrawOptionsItem(MachineState& m) { DrawItem(m, m.optionsSel); }
-
-void HighlightOptionsItem(MachineState& m) {
-  HighlightColors(m.con);
-  DrawOptionsItem(m);
-  NormalColors(m.con);
-}
 
 void OptionsMenu(MachineState& m) {
   DrawMenuBox(m.con, kOptionsMenu, kPullDown);

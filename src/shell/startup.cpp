@@ -5,6 +5,7 @@
 
 #include "console/box.h"
 #include "console/menu_bar.h"
+#include "machine/reset_machine.h"
 #include "text/cp437.h"
 
 namespace orv {

@@ -128,14 +128,6 @@ TEST(ConsoleTest, CursorShapes) {
   EXPECT_TRUE(r.s().cursorVisible);
 }
 
-TEST(ConsoleTest, VideoSegmentFollowsTheDisplayMode) {
-  ConsoleRig r;
-  for (int mode : {2, 3, 7}) {
-    r.dev.SetVideoMode(mode);
-    EXPECT_EQ(VideoSegment(r.con), mode == 7 ? 0xB000 : 0xB800) << mode;
-  }
-}
-
 TEST(ConsoleTest, RestoreBringsBackEveryCellAndAttribute) {
   ConsoleRig r;
   NormalColors(r.con);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/core/step_core.h"
+#include "machine/reset_machine.h"
 #include "machine/tape_view.h"
 #include "support/screen_text.h"
 #include "text/cp437.h"

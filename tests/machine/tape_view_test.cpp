@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/reset_machine.h"
 #include "support/screen_text.h"
 #include "text/cp437.h"
 

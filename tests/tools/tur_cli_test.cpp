@@ -290,6 +290,10 @@ TEST_F(TurCliTest, RefusesBadArgumentsAndFilesWithOneLineEach) {
       {{"run", Path("odd.tur"), "--tape"}, "--tape needs a value"},
       {{"run", Path("odd.tur"), "--trace=yes"}, "--trace takes no value"},
       {{"run", Path("odd.tur"), "--fast"}, "run has no option --fast"},
+      // A missing program is said before a wrong value, an unknown option before both.
+      {{"run", "--at", "0"}, "run needs a program file"},
+      {{"run", Path("odd.tur"), "--at", "0", "--fast"}, "run has no option --fast"},
+      {{"asm", Path("prog.txt"), "-o", ""}, "-o needs a file name"},
       {{"asm", Path("missing.txt")}, "missing.txt: cannot read it"},
       {{"asm", dir_.string()}, "cannot read it: it is a directory"},
       {{"asm", Path("prog.txt"), "-o", Path("prog.txt")}, "would overwrite the source"},

@@ -4,9 +4,9 @@
 
 #include "files/store/program_file.h"
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
 #include "tools/tur/load_program.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {
@@ -51,8 +51,8 @@ int Asm(const Arguments& args, Context& context) {
   if (args.operands.empty()) return report.Usage("asm", "asm needs a source file");
   if (args.operands.size() > 1) return report.Usage("asm", "asm takes one source file");
   const std::string& source = args.operands[0];
+  if (args.wrongValue) return report.Usage("asm", *args.wrongValue);
   const std::string output = args.Value("-o").value_or(DefaultOutput(source));
-  if (output.empty()) return report.Usage("asm", "-o needs a file name");
   if (output == source && source != kStandardStream) {
     return report.Fail(DisplayName(source) + ": the output would overwrite the source", kExitUsage);
   }
@@ -79,7 +79,7 @@ int Asm(const Arguments& args, Context& context) {
   return WriteRecords(output, r.program, context, report);
 }
 
-constexpr OptionSpec kOptions[] = {{"-o", true}};
+constexpr OptionSpec kOptions[] = {{"-o", ValueKind::kFileName}};
 
 }  // namespace
 

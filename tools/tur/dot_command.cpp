@@ -5,9 +5,9 @@
 
 #include "tools/tur/command.h"
 #include "tools/tur/dot.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
 #include "tools/tur/load_program.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {
@@ -36,7 +36,7 @@ int Dot(const Arguments& args, Context& context) {
   return kExitOk;
 }
 
-constexpr OptionSpec kOptions[] = {{"--blocks", false}};
+constexpr OptionSpec kOptions[] = {{"--blocks"}};
 
 }  // namespace
 

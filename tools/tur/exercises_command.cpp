@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
 #include "tools/tur/messages.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {
@@ -149,7 +149,7 @@ int Exercises(const Arguments& args, Context& context) {
   return start ? Start(*dir, ops[1], context, report) : List(*dir, context, report);
 }
 
-constexpr OptionSpec kOptions[] = {{"--dir", true}};
+constexpr OptionSpec kOptions[] = {{"--dir", ValueKind::kText}};
 
 }  // namespace
 

@@ -3,10 +3,10 @@
 #include <ostream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
 #include "tools/tur/lister.h"
 #include "tools/tur/load_program.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {

@@ -1,7 +1,7 @@
 #include "tools/tur/load_program.h"
 
+#include "tools/tur/exit_status.h"
 #include "tools/tur/input.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {

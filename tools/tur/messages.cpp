@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "text/ascii.h"
-#include "tools/tur/tur_cli.h"
+#include "tools/tur/exit_status.h"
 
 namespace orv::tur {
 

@@ -6,13 +6,13 @@
 #include "text/cp437.h"
 #include "tools/tur/attended_run.h"
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/grading.h"
 #include "tools/tur/input.h"
 #include "tools/tur/lister.h"
 #include "tools/tur/load_program.h"
 #include "tools/tur/picture_file.h"
 #include "tools/tur/source.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {
@@ -33,57 +33,17 @@ std::optional<int> ReadRunArgs(const Arguments& args, RunArgs& ra, Reporter& rep
   if (args.operands.empty()) return report.Usage("run", "run needs a program file");
   if (args.operands.size() > 1) return report.Usage("run", "run takes one program file");
   ra.file = args.operands[0];
-  for (const auto& [name, value] : args.options) {
-    if (name == "--trace") {
-      ra.trace = true;
-    } else if (name == "--detect-loops") {
-      ra.detectLoops = true;
-    } else if (name == "--tape") {
-      std::string bad;
-      const auto text = TapeFromUtf8(value, bad);
-      if (!text) {
-        return report.Usage("run", "--tape: " + Quoted(bad) + " is not a symbol of the tape");
-      }
-      ra.tape = *text;
-    } else if (name == "--at") {
-      const auto cell = WholeNumber(value);
-      if (!cell || *cell < 1 || *cell > TapeCapacity) {
-        return report.Usage("run", "--at needs a cell from 1 to " + std::to_string(TapeCapacity) +
-                                       ", not " + Quoted(value));
-      }
-      ra.at = static_cast<int>(*cell);
-    } else if (name == "--max-steps") {
-      if (auto large = TooLargeNumber(name, value, kMostSteps); !large.empty()) {
-        return report.Usage("run", large);
-      }
-      const auto n = WholeNumber(value);
-      if (!n) return report.Usage("run", "--max-steps needs a whole number, not " + Quoted(value));
-      ra.maxSteps = *n;
-    } else if (name == "--break") {
-      // N, or N:K for the K-th time.
-      const std::size_t colon = value.find(':');
-      const auto pc = WholeNumber(value.substr(0, colon));
-      const auto times = colon == std::string::npos ? std::optional<uint64_t>(1)
-                                                    : WholeNumber(value.substr(colon + 1));
-      if (!pc || *pc < 1 || *pc > ProgramCapacity || !times || *times < 1) {
-        return report.Usage("run", "--break needs an instruction from 1 to " +
-                                       std::to_string(ProgramCapacity) +
-                                       ", or N:K for its K-th time, not " + Quoted(value));
-      }
-      ra.breakAt = BreakPoint{static_cast<int16_t>(*pc), *times};
-    } else if (name == "--picture") {
-      if (value.empty()) return report.Usage("run", "--picture needs a file name");
-      ra.picture = value;
-    } else if (name == "--rows") {
-      const auto n = WholeNumber(value);
-      if (!n || *n < kMinPictureRows || *n > kMaxPictureRows) {
-        return report.Usage("run", "--rows needs a number from " + std::to_string(kMinPictureRows) +
-                                       " to " + std::to_string(kMaxPictureRows) + ", not " +
-                                       Quoted(value));
-      }
-      ra.rows = static_cast<int>(*n);
-    }
+  if (args.wrongValue) return report.Usage("run", *args.wrongValue);
+  ra.trace = args.Has("--trace");
+  ra.detectLoops = args.Has("--detect-loops");
+  ra.tape = args.Value("--tape").value_or("");
+  if (auto at = args.Number("--at")) ra.at = static_cast<int>(*at);
+  ra.maxSteps = args.Number("--max-steps");
+  if (const GivenOption* stop = args.Last("--break")) {
+    ra.breakAt = BreakPoint{static_cast<int16_t>(stop->number), stop->times};
   }
+  ra.picture = args.Value("--picture");
+  if (auto rows = args.Number("--rows")) ra.rows = static_cast<int>(*rows);
   if (ra.rows && !ra.picture) return report.Usage("run", "--rows goes with --picture");
   if (ra.picture == kStandardStream && ra.trace) {
     return report.Usage("run", "--trace and --picture - both want standard output");
@@ -261,10 +221,16 @@ int Run(const Arguments& args, Context& context) {
   return run.result.end == RunEnd::kLoop ? kExitNeverHalts : kExitNotHalted;
 }
 
-constexpr OptionSpec kOptions[] = {{"--tape", true},      {"--at", true},
-                                   {"--max-steps", true}, {"--break", true},
-                                   {"--trace", false},    {"--detect-loops", false},
-                                   {"--picture", true},   {"--rows", true}};
+constexpr OptionSpec kOptions[] = {
+    {"--tape", ValueKind::kTape},
+    {"--at", ValueKind::kNumber, {"a cell", 1, TapeCapacity}},
+    {"--max-steps", ValueKind::kNumber, UpToLimit("a whole number", 0, kMostSteps)},
+    {"--break", ValueKind::kNumberTimes, {"an instruction", 1, ProgramCapacity}},
+    {"--trace"},
+    {"--detect-loops"},
+    {"--picture", ValueKind::kFileName},
+    {"--rows", ValueKind::kNumber, {"a number", kMinPictureRows, kMaxPictureRows}},
+};
 
 }  // namespace
 

@@ -4,11 +4,11 @@
 #include <ostream>
 
 #include "tools/tur/command.h"
+#include "tools/tur/exit_status.h"
 #include "tools/tur/grader.h"
 #include "tools/tur/input.h"
 #include "tools/tur/progress.h"
 #include "tools/tur/test_report.h"
-#include "tools/tur/tur_cli.h"
 
 namespace orv::tur {
 namespace {
@@ -30,35 +30,13 @@ std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, T
   ta.cases = args.operands[0];
   ta.programs.assign(args.operands.begin() + 1, args.operands.end());
   ta.jobs = std::max(context.cores, 1u);
-  for (const auto& [name, value] : args.options) {
-    if (name == "-j") {
-      const auto n = WholeNumber(value);
-      if (!n || *n < 1 || *n > 1024) {
-        return report.Usage("test",
-                            "-j needs a number of jobs from 1 to 1024, not " + Quoted(value));
-      }
-      ta.jobs = static_cast<unsigned>(*n);
-    } else if (name == "--max-steps") {
-      if (auto large = TooLargeNumber(name, value, kMostSteps); !large.empty()) {
-        return report.Usage("test", large);
-      }
-      const auto n = WholeNumber(value);
-      if (!n || *n < 1) {
-        return report.Usage("test",
-                            "--max-steps needs a whole number from 1, not " + Quoted(value));
-      }
-      ta.report.grade.defaultLimit = *n;
-    } else if (name == "--brief") {
-      ta.report.brief = true;
-    } else if (name == "--no-detect-loops") {
-      ta.report.grade.detectLoops = false;
-    } else if (name == "--tap") {
-      ta.tap = true;
-    } else if (name == "--junit") {
-      if (value.empty()) return report.Usage("test", "--junit needs a file name");
-      ta.junit = value;
-    }
-  }
+  if (args.wrongValue) return report.Usage("test", *args.wrongValue);
+  if (auto jobs = args.Number("-j")) ta.jobs = static_cast<unsigned>(*jobs);
+  if (auto limit = args.Number("--max-steps")) ta.report.grade.defaultLimit = *limit;
+  ta.report.brief = args.Has("--brief");
+  if (args.Has("--no-detect-loops")) ta.report.grade.detectLoops = false;
+  ta.tap = args.Has("--tap");
+  ta.junit = args.Value("--junit");
   if (std::count(args.operands.begin(), args.operands.end(), std::string(kStandardStream)) > 1) {
     return report.Usage("test", "standard input (\"-\") can be read only once");
   }
@@ -141,8 +119,13 @@ int Test(const Arguments& args, Context& context) {
 }
 
 constexpr OptionSpec kOptions[] = {
-    {"-j", true},     {"--max-steps", true},        {"--brief", false},
-    {"--tap", false}, {"--no-detect-loops", false}, {"--junit", true}};
+    {"-j", ValueKind::kNumber, {"a number of jobs", 1, 1024}},
+    {"--max-steps", ValueKind::kNumber, UpToLimit("a whole number", 1, kMostSteps)},
+    {"--brief"},
+    {"--tap"},
+    {"--no-detect-loops"},
+    {"--junit", ValueKind::kFileName},
+};
 
 }  // namespace
 

@@ -16,7 +16,7 @@ std::string CaseName(std::string_view casesName, const TestCase& c) {
 // The message of a case that failed.
 std::string Failure(const TestCase& c, const CaseResult& r, const ProgramUnderTest& p) {
   if (r.error) return p.problem.message;
-  return "expected " + c.Expected() + "; got " + r.got;
+  return ExpectedGot(c.Expected(), r.got);
 }
 
 // A word for the shell: between single quotes, a quote inside written '\''. Names and texts that

@@ -1,4 +1,4 @@
-#include "machine/machine_state.h"
+#include "machine/reset_machine.h"
 
 #include "machine/tape_view.h"
 
