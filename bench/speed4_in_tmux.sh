@@ -14,15 +14,16 @@ rounds="${1:-5}"
 native="${ORV_NATIVE:-$root/build/orvelta}"
 tur="${ORV_TUR:-$root/build/tools/tur}"
 scratch="$(mktemp -d)"
-socket="orvelta-speed4-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# The server's socket in the scratch folder, which goes with it (tmux leaves its socket behind).
+socket="$scratch/tmux"
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 "$tur" asm "$root/tests/web/bench/count8.txt" -o "$scratch/count8.tur"
 
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$scratch" "$native"
-tmux -L "$socket" set -s escape-time 0
-shows() { tmux -L "$socket" capture-pane -p | grep -q "$1"; }
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$scratch" "$native"
+tmux -S "$socket" set -s escape-time 0
+shows() { tmux -S "$socket" capture-pane -p | grep -q "$1"; }
 wait_for() { until shows "$1"; do sleep 0.002; done; }
-keys() { for k in "$@"; do tmux -L "$socket" send-keys "$k"; sleep 0.1; done; }
+keys() { for k in "$@"; do tmux -S "$socket" send-keys "$k"; sleep 0.1; done; }
 now() { date +%s.%N; }
 
 wait_for Archivo
@@ -32,7 +33,7 @@ keys Home C-q y count8 Enter o v 4 Escape
 sleep 0.5
 for ((r = 1; r <= rounds; ++r)); do
   start=$(now)
-  tmux -L "$socket" send-keys c
+  tmux -S "$socket" send-keys c
   wait_for "HALT,"
   screen=$(echo "$(now) - $start" | bc)
   keys Enter

@@ -44,7 +44,12 @@ orv_need() {
 }
 
 orv_build_packages=(g++ make cmake pkg-config libncurses-dev libpng-dev)
-orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux graphviz x11-utils)
+# What the tests use from outside the build; tests/e2e/outside_tools_check.sh checks that each of
+# their programs and data files is there and that its package is named here. luit (x11-utils)
+# draws the line-drawing set with the X fonts' encoding files (xfonts-encodings); localedef makes
+# an ISO-8859-1 locale from the sources in locales; xmllint checks JUnit reports.
+orv_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux graphviz x11-utils
+  xfonts-encodings locales libxml2-utils)
 orv_fuzz_packages=(clang libclang-rt-14-dev)
 # The package's own build dependencies are read from debian/control when it is built.
 orv_package_packages=(dpkg-dev debhelper lintian)

@@ -249,12 +249,30 @@ std::string OnPath(const std::string& name) {
   return "";
 }
 
+// Whether luit shows the line-drawing set as its glyphs on this UTF-8 terminal. It reads the set's
+// glyphs from the encoding files of the X fonts, and without them passes the letters through that
+// stand for the lines in the set.
+bool LuitDrawsLines(const std::string& luit) {
+  SessionOptions probe;
+  probe.cols = 20;
+  probe.rows = 2;
+  probe.program = luit;
+  probe.args = {"-encoding", "ISO8859-1", "--", "printf", "\033(0qx\033(B\n"};
+  probe.env = {"LC_ALL=C"};
+  TmuxSession s(probe);
+  return s.WaitForExit() && s.Row(1).starts_with("─│");
+}
+
 // Under a locale that is not UTF-8 (the C locale, behind luit, which shows a program of an 8-bit
 // character set on this UTF-8 terminal) the frames come from the terminal's line-drawing set, with
 // single lines, and the head marker is its nearest ASCII: nothing the locale cannot show is sent.
 TEST_F(TerminalEndToEnd, ANonUtf8LocaleDrawsWithTheTerminalsLineDrawingSet) {
   const std::string luit = OnPath("luit");
   if (luit.empty()) GTEST_SKIP() << "luit is not installed (Debian x11-utils)";
+  if (!LuitDrawsLines(luit)) {
+    GTEST_SKIP() << "luit cannot show the line-drawing set: its encoding files are missing "
+                    "(Debian xfonts-encodings)";
+  }
   test::TempDir dir;
   std::ofstream(dir / "halt.tur", std::ios::binary).write("\4\0\0\0", 4);
   SessionOptions latin1;

@@ -4,13 +4,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -201,6 +207,46 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// A new folder of its own under the temporary folder, named `prefix` and six more letters.
+std::string MadeTempDir(const std::string& prefix) {
+  std::string templ = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp: " + std::string(strerror(errno)));
+  return templ;
+}
+
+// Sessions used to name their servers' sockets in tmux's own folder, and tmux leaves a socket
+// behind when its server ends: those whose server is gone are removed, once a process. A socket
+// younger than a minute may belong to a server that is only starting.
+void RemoveStaleSockets() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* base = std::getenv("TMUX_TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(base && *base ? base : "/tmp") / ("tmux-" + std::to_string(getuid()));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string path = entry.path().string();
+      struct stat st {};
+      if (!entry.path().filename().string().starts_with("orv-e2e-") ||
+          lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+          st.st_mtime > time(nullptr) - 60) {
+        continue;
+      }
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) continue;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return;
+      const bool gone =
+          connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+          errno == ECONNREFUSED;
+      close(fd);
+      if (gone) unlink(path.c_str());
+    }
+  });
+}
+
 }  // namespace
 
 std::string OrveltaPath() { return ORV_BINARY; }
@@ -210,13 +256,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) { return Run(argv
 bool TmuxSession::Available() { return access(TmuxPath().c_str(), X_OK) == 0; }
 
 TmuxSession::TmuxSession(SessionOptions options) : options_(std::move(options)) {
-  static std::atomic<int> sessions{0};
-  socket_ = "orv-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
+  RemoveStaleSockets();
+  socketDir_ = MadeTempDir("orv-e2e-");
+  socket_ = socketDir_ + "/tmux";
   if (options_.program.empty()) options_.program = OrveltaPath();
   if (options_.workDir.empty()) {
-    std::string templ = (std::filesystem::temp_directory_path() / "orvelta-e2e-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
-    dir_ = templ;
+    dir_ = MadeTempDir("orvelta-e2e-");
     ownDir_ = true;
   } else {
     dir_ = options_.workDir;
@@ -227,6 +272,14 @@ TmuxSession::TmuxSession(SessionOptions options) : options_(std::move(options)) 
   const std::string status = Quoted(dir_ + "/.status");
   const std::string script = "\"$0\" \"$@\"; s=$?; stty -a >" + stty + " 2>&1; echo $s >" + status +
                              ".tmp; mv " + status + ".tmp " + status + "; read _";
+  // A test that times out is killed and its destructor never runs, so the server itself watches
+  // the test's process and, once it is gone, ends and takes its folders along. The watch outlives
+  // the server's own end, which it ignores, and then finds nothing left to do.
+  std::string leftovers = Quoted(socketDir_);
+  if (ownDir_) leftovers += " " + Quoted(dir_);
+  const std::string watch = "trap '' HUP TERM; exec >/dev/null 2>&1; while kill -0 " +
+                            std::to_string(getpid()) + "; do sleep 1; done; " + Quoted(TmuxPath()) +
+                            " -S " + Quoted(socket_) + " kill-server; rm -rf " + leftovers;
   std::vector<std::string> args = {"new-session", "-d",
                                    "-s",          "orv",
                                    "-x",          std::to_string(options_.cols),
@@ -240,23 +293,30 @@ TmuxSession::TmuxSession(SessionOptions options) : options_(std::move(options)) 
   for (const std::string& a : options_.args) args.push_back(a);
   // Everything in one command list, so the options hold before the program can end.
   for (const char* more : {";", "set-option", "-g", "remain-on-exit", "on", ";", "set-option", "-s",
-                           "escape-time", "0"}) {
+                           "escape-time", "0", ";", "run-shell", "-b"}) {
     args.push_back(more);
   }
-  Tmux(args);
+  args.push_back(watch);
+  try {
+    Tmux(args);
+  } catch (...) {
+    End();
+    throw;
+  }
 }
 
-TmuxSession::~TmuxSession() {
+TmuxSession::~TmuxSession() { End(); }
+
+void TmuxSession::End() {
   Tmux({"kill-server"}, false);
-  if (ownDir_) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  std::error_code ignored;
+  std::filesystem::remove_all(socketDir_, ignored);
+  if (ownDir_) std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string TmuxSession::Tmux(std::vector<std::string> args, bool check) {
   // -u: UTF-8 even where the environment names no locale (CI).
-  std::vector<std::string> argv = {TmuxPath(), "-u", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> argv = {TmuxPath(), "-u", "-S", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   ProgramResult r = Run(argv);
   if (check && r.status != 0) {

@@ -1,8 +1,9 @@
 // End-to-end tests: the real orvelta binary in a real terminal. Each TmuxSession starts its own
-// tmux server (a socket of its own, no configuration, no client attached, so it needs no terminal
-// and no standard input), runs orvelta in a pane of the size asked for, and kills the server when
-// it goes. Keys go in with tmux key names or as literal text; the screen comes back as text rows
-// or as styled cells.
+// tmux server (a socket of its own in a temporary folder, no configuration, no client attached, so
+// it needs no terminal and no standard input), runs orvelta in a pane of the size asked for, and
+// kills the server and removes its folders when it goes; a test killed for taking too long leaves
+// the server to end itself and remove them. Keys go in with tmux key names or as literal text; the
+// screen comes back as text rows or as styled cells.
 //
 // Synchronise by waiting for what the screen should show (WaitForRow, WaitForText, WaitUntil),
 // never by sleeping. An Esc followed at once by a letter or digit is Alt+that key, so send Esc on
@@ -112,8 +113,11 @@ class TmuxSession {
 
  private:
   std::string Tmux(std::vector<std::string> args, bool check = true);
+  // Kills the server and removes the folders the session made.
+  void End();
 
   SessionOptions options_;
+  std::string socketDir_;  // the server's own folder, which holds its socket
   std::string socket_;
   std::string dir_;
   bool ownDir_ = false;

@@ -29,7 +29,12 @@ namespace orv::test {
 
 class PtyTerminal {
  public:
-  explicit PtyTerminal(const char* term, int cols = 80, int rows = 25) {
+  explicit PtyTerminal(const char* term, int cols = 80, int rows = 25)
+      : PtyTerminal(Options(term), cols, rows) {}
+
+  // The device opened with `options` (its mouse, say); the terminal it reads and draws on and the
+  // process's ways out stay the emulator's.
+  explicit PtyTerminal(TerminalOptions options, int cols = 80, int rows = 25) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -48,10 +53,8 @@ class PtyTerminal {
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
     reader_ = std::thread([this] { ReadMaster(); });
-    TerminalOptions options;
     options.inFd = slave_;
     options.outFd = slave_;
-    options.term = term;
     options.guardProcess = false;
     device_ = TerminalDevice::Open(options, error_);
   }
@@ -147,6 +150,12 @@ class PtyTerminal {
   }
 
  private:
+  static TerminalOptions Options(const char* term) {
+    TerminalOptions options;
+    options.term = term;
+    return options;
+  }
+
   static int OnBell(void* user) {
     ++static_cast<PtyTerminal*>(user)->bells_;
     return 1;

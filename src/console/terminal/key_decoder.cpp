@@ -13,13 +13,28 @@ bool IsChar(std::span<const TermInput> burst, std::size_t i) {
   return i < burst.size() && !burst[i].isKey;
 }
 
-// After "Esc [": parameter bytes, intermediate bytes, one final byte. Returns the index behind
-// the sequence, or behind whatever part of it arrived.
+// After "Esc [": parameter and intermediate bytes, then one final byte. A parameter byte after an
+// intermediate one breaks the grammar but not the sequence: as terminals do, everything up to the
+// final byte is taken, so that none of it is typed. Returns the index behind the sequence, or
+// behind whatever part of it arrived.
 std::size_t SkipControlSequence(std::span<const TermInput> burst, std::size_t i) {
-  while (IsChar(burst, i) && burst[i].ch >= 0x30 && burst[i].ch <= 0x3F) ++i;
-  while (IsChar(burst, i) && burst[i].ch >= 0x20 && burst[i].ch <= 0x2F) ++i;
+  while (IsChar(burst, i) && burst[i].ch >= 0x20 && burst[i].ch <= 0x3F) ++i;
   if (IsChar(burst, i) && burst[i].ch >= 0x40 && burst[i].ch <= 0x7E) ++i;
   return i;
+}
+
+// The mouse's reports in the two forms terminals send, where curses did not take them (the
+// terminal's entry names the other form, or the mouse was not asked for): "Esc [ M" and three
+// bytes of any value (button, column, row), or "Esc [ <" and a control sequence. `i` is behind
+// "Esc [". Returns the index behind the report, or behind whatever part of it arrived; zero when
+// what follows is no report.
+std::size_t SkipMouseReport(std::span<const TermInput> burst, std::size_t i) {
+  if (!IsChar(burst, i)) return 0;
+  if (burst[i].ch == '<') return SkipControlSequence(burst, i + 1);
+  if (burst[i].ch != 'M') return 0;
+  std::size_t end = i + 1;
+  while (end < i + 4 && IsChar(burst, end)) ++end;
+  return end;
 }
 
 // An Esc at burst[i]: pushes what it stands for together with what followed it at once, and
@@ -42,6 +57,8 @@ std::size_t DecodeEscape(std::span<const TermInput> burst, std::size_t i,
   }
   // "Esc [" and "Esc O" open escape sequences; with nothing behind them they are Alt+[ and Alt+O.
   if (c == '[' && next + 1 < burst.size()) {
+    // A report of the mouse is no key: it is dropped, well formed or not, without a beep.
+    if (const std::size_t behind = SkipMouseReport(burst, next + 1)) return behind;
     out.push_back(kUnknownKey);
     return SkipControlSequence(burst, next + 1);
   }

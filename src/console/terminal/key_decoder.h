@@ -30,7 +30,9 @@ KeyEvent KeyFromChar(char32_t ch);
 // Turns a burst of input (everything that was there to read at once) into keys, appended to
 // `out`. An Esc that arrives with a letter, a digit or another key with a PC Alt code right behind
 // it is Alt+that key; an Esc with nothing (or a function key) behind it is the Esc key; an escape
-// sequence curses did not recognise is swallowed whole and becomes one KeyEvent{0, 0}.
+// sequence curses did not recognise is swallowed whole and becomes one KeyEvent{0, 0}; a report of
+// the mouse that curses did not take, in either form and well formed or not, is swallowed whole
+// and becomes nothing.
 void DecodeBurst(std::span<const TermInput> burst, std::deque<KeyEvent>& out);
 
 }  // namespace orv

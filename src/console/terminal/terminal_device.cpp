@@ -88,7 +88,7 @@ bool TerminalDevice::Impl::Start(std::string& error) {
   open = true;
   terminal_setup::SetModes();
   colorMode = terminal_setup::StartColors();
-  input.Start(fileno(in));
+  input.Start(fileno(in), utf8);
   mouseOn = options.mouse && input.StartMouse();
   if (options.guardProcess) terminal_guard::SetResetString(terminal_setup::ResetString(mouseOn));
   painter.Start(colorMode, terminal_setup::CanHideCursor(), utf8);

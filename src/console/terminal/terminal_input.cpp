@@ -3,6 +3,9 @@
 #include <curses.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cwchar>
+
 #include "console/device.h"
 #include "console/terminal/key_map.h"
 #include "text/cp437.h"
@@ -28,10 +31,23 @@ bool Unfinished(std::string_view bytes) {
   return true;
 }
 
+// The character at the start of `bytes` in the locale's character set (its code point: wchar_t is
+// Unicode in the C library), or none when its last bytes have not come yet. U+FFFD, as in UTF-8,
+// for a byte that begins no character of the set.
+std::optional<Utf8Step> DecodeInLocale(std::string_view bytes) {
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  const std::size_t n = std::mbrtowc(&wc, bytes.data(), bytes.size(), &state);
+  if (n == static_cast<std::size_t>(-2)) return std::nullopt;
+  if (n == static_cast<std::size_t>(-1)) return Utf8Step{0xFFFD, 1};
+  return Utf8Step{static_cast<char32_t>(wc), std::max<std::size_t>(n, 1)};  // 0: a NUL byte
+}
+
 }  // namespace
 
-void TerminalInput::Start(int fd) {
+void TerminalInput::Start(int fd, bool utf8) {
   fd_ = fd;
+  utf8_ = utf8;
   int next = kOwnCodeBase;
   for (const KeySequence& s : KnownSequences()) {
     const int code = key_defined(s.text.c_str());
@@ -69,8 +85,8 @@ KeyEvent TerminalInput::KeyOf(int code) const {
   return KeyFromName(name ? name : "");
 }
 
-// Everything waiting is read: the text byte by byte, decoded here, so a byte that is no UTF-8 is
-// one refused key and the reading goes on behind it (curses' own decoding would stop there and
+// Everything waiting is read: the text byte by byte, decoded here, so a byte that is no character
+// is one refused key and the reading goes on behind it (curses' own decoding would stop there and
 // leave the rest of a paste unread).
 TerminalInput::Burst TerminalInput::Read(bool wait) {
   Burst burst;
@@ -107,9 +123,16 @@ void TerminalInput::DecodeText(Burst& burst, bool keepUnfinished) {
   std::size_t i = 0;
   while (i < text_.size()) {
     const std::string_view rest = std::string_view(text_).substr(i);
-    if (keepUnfinished && Unfinished(rest)) break;
-    // U+FFFD for a byte that is no UTF-8: a character no code page has, so a refused key.
-    const Utf8Step step = DecodeUtf8(rest);
+    // U+FFFD for a byte that is no character: a character no code page has, so a refused key.
+    Utf8Step step{0xFFFD, 1};
+    if (utf8_) {
+      if (keepUnfinished && Unfinished(rest)) break;
+      step = DecodeUtf8(rest);
+    } else if (const auto decoded = DecodeInLocale(rest)) {
+      step = *decoded;
+    } else if (keepUnfinished) {
+      break;
+    }
     burst.inputs.push_back(TermInput::Char(step.cp));
     if (step.cp == kRepaintKey) burst.repaint = true;
     i += step.length;

@@ -1,6 +1,7 @@
 // Reading the terminal: curses taught the key map's sequences, and everything there is to read
 // taken at once, the function keys curses recognised already turned into PC keys and the text
-// decoded from UTF-8, a byte that is none a character no reader takes.
+// decoded by the locale's character set (UTF-8, or another such as ISO-8859-1), a byte that is no
+// character of it a character no reader takes.
 #pragma once
 
 #include <optional>
@@ -25,8 +26,9 @@ class TerminalInput {
 
   // Once curses runs on the terminal read from `fd`: every sequence of the key map that the
   // terminal's own entry lacks is taught to curses under a code of ours, and every one curses
-  // knows, from either, is decoded by the key map.
-  void Start(int fd);
+  // knows, from either, is decoded by the key map. `utf8`: the locale's character set is UTF-8;
+  // otherwise the text is decoded by the locale's own.
+  void Start(int fd, bool utf8);
   // Asks the terminal to report the mouse: a press of the first button and the wheel, each at
   // once (no waiting to tell a click from a double click). False when the terminal cannot.
   bool StartMouse();
@@ -44,6 +46,7 @@ class TerminalInput {
   void DecodeText(Burst& burst, bool keepUnfinished);
 
   int fd_ = -1;
+  bool utf8_ = true;
   std::string text_;                             // bytes of text read and not decoded yet
   std::unordered_map<int, KeyEvent> keyOfCode_;  // the key map's sequences by curses' code
 };

@@ -109,7 +109,33 @@ INSTANTIATE_TEST_SUITE_P(
         BurstCase{"UnknownSs3Sequence", Chars(U"\x1bOz"), {kUnknown}},
         BurstCase{"EscBracketAloneIsAltBracket", Chars(U"\x1b["), {Extended(26)}},
         BurstCase{"EscOAloneIsAltO", Chars(U"\x1bO"), {Extended(24)}},
-        BurstCase{"CutOffSequence", Chars(U"\x1b[12"), {kUnknown}}),
+        BurstCase{"CutOffSequence", Chars(U"\x1b[12"), {kUnknown}},
+        // Terminals read a parameter byte after an intermediate one on to the final byte.
+        BurstCase{"ParameterAfterAnIntermediate", Chars(U"\x1b[1-2A\r"), {kUnknown, Plain(13)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Reports of the mouse that curses left to the decoder (the terminal's entry names the other form,
+// or no mouse was asked for): each is dropped whole, well formed or not, and what follows it is
+// read as ever. An X10 report's bytes come as characters, a byte that is no UTF-8 as U+FFFD.
+INSTANTIATE_TEST_SUITE_P(
+    MouseReports, DecodeBurstTest,
+    testing::Values(
+        BurstCase{"X10Press", Chars(U"\x1b[M !!"), {}},
+        BurstCase{"X10ThenTyping", Chars(U"\x1b[M #(a\r"), {Plain('a'), Plain(13)}},
+        BurstCase{"X10Wheel", Chars(U"\x1b[M`00\x1b[Ma00"), {}},
+        // Column 95 is DEL; beyond it the bytes are no UTF-8, and the farthest is 255.
+        BurstCase{"X10AtTheEdges", Chars(U"\x1b[M \x7f!\x1b[M \uFFFD\uFFFDx"), {Plain('x')}},
+        // A release (button byte "#") on row 45, whose byte is an "M" again.
+        BurstCase{"X10ReleaseOnRowFortyFive", Chars(U"\x1b[M#!M"), {}},
+        BurstCase{"X10CutOff", Chars(U"\x1b[M !"), {}},
+        BurstCase{"X10BeforeAKey", {C(27), C('['), C('M'), C(' '), K("KEY_UP")}, {Extended(72)}},
+        BurstCase{"SgrPressAndRelease", Chars(U"\x1b[<0;5;5M\x1b[<0;5;5m"), {}},
+        BurstCase{"SgrWheel", Chars(U"\x1b[<64;80;25M\x1b[<65;1;1M"), {}},
+        BurstCase{"SgrWithNegatives", Chars(U"\x1b[<-1;-1;-1M"), {}},
+        BurstCase{"SgrOverlong", Chars(U"\x1b[<0;99999999999;1;7;8M\r"), {Plain(13)}},
+        BurstCase{"SgrCutOff", Chars(U"\x1b[<0;5"), {}},
+        BurstCase{"SgrCutOffByAKey", {C(27), C('['), C('<'), C('0'), K("KEY_UP")}, {Extended(72)}},
+        BurstCase{"SgrWithoutParameters", Chars(U"\x1b[<Mz"), {Plain('z')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/screen.h"
 #include "support/pty_terminal.h"
+#include "support/temp_locale.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -175,6 +178,8 @@ struct TypedCase {
   std::string bytes;
   std::vector<KeyEvent> keys;
   const char* term = "xterm-256color";
+  const char* locale = nullptr;  // LC_ALL; none: the test's own environment
+  bool mouse = false;            // the mouse asked for, as orvelta --mouse does
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
@@ -184,12 +189,28 @@ class TypedKeysTest : public testing::TestWithParam<TypedCase> {};
 // Each terminal's sequences, the ones its terminfo entry lists and the ones the device adds.
 TEST_P(TypedKeysTest, ReachTheProgramAsPcKeys) {
   const TypedCase& c = GetParam();
-  PtyTerminal t(c.term);
+  std::optional<test::TempLocale> locale;
+  if (c.locale) {
+    locale.emplace(c.locale);
+    if (!locale->error().empty()) GTEST_SKIP() << locale->error();
+  }
+  TerminalOptions options;
+  options.term = c.term;
+  options.mouse = c.mouse;
+  PtyTerminal t(options);
   ASSERT_TRUE(t.device()) << t.error();
   Console con(*t.device());
   t.Type(c.bytes);
+  // Keys as they come, for a while: a decoder that makes fewer of them fails rather than waits.
   std::vector<KeyEvent> got;
-  for (std::size_t i = 0; i < c.keys.size(); ++i) got.push_back(t.device()->ReadKey());
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (got.size() < c.keys.size() && std::chrono::steady_clock::now() < until) {
+    if (t.device()->KeyWaiting()) {
+      got.push_back(t.device()->ReadKey());
+    } else {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
   EXPECT_EQ(got, c.keys);
 }
 
@@ -262,7 +283,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[7^\x1b[d\x1bOc",
                   {Extended(119), Extended(75), Extended(116)}},
         // A key only the entry knows, by curses' name for it: the Linux console's Shift+Tab.
-        TypedCase{"LinuxShiftTab", "\x1b\t\x1b[[A", {Extended(15), Extended(59)}, "linux"}),
+        TypedCase{"LinuxShiftTab", "\x1b\t\x1b[[A", {Extended(15), Extended(59)}, "linux"},
+        // A lead byte followed by another lead byte is no character: each is refused, and the
+        // second may still begin one ("\xc3\xe9" read as one would be an é).
+        TypedCase{"Utf8LeadByteBeforeALeadByte",
+                  "Z\xc3\xe9Y\xc3\xc3\xa9\r",
+                  {Plain('Z'), KeyEvent{}, KeyEvent{}, Plain('Y'), KeyEvent{}, Plain(130), kEnter}},
+        // Under a locale of another character set the text is decoded by that set: ISO-8859-1's
+        // é, ñ, Ñ and ü are single bytes; under the C locale a byte beyond ASCII is no character.
+        TypedCase{.name = "LatinOneLettersUnderALatinOneLocale",
+                  .bytes = "Z\xe9Y\xf1\xd1\xfc\r",
+                  .keys = {Plain('Z'), Plain(130), Plain('Y'), Plain(164), Plain(165), Plain(129),
+                           kEnter},
+                  .locale = "es_ES.ISO-8859-1"},
+        TypedCase{.name = "BytesBeyondAsciiUnderTheCLocale",
+                  .bytes = "Z\xe9Y\xc3\xa9\r",
+                  .keys = {Plain('Z'), KeyEvent{}, Plain('Y'), KeyEvent{}, KeyEvent{}, kEnter},
+                  .locale = "C"},
+        // Reports of the mouse that curses leaves to the device under an entry that names the
+        // other form, and a malformed one that curses takes: none of their bytes is typed.
+        TypedCase{.name = "MouseReportsAreNeverTyped",
+                  .bytes = "\x1b[M !!a\x1b[<-1;-1;-1Mb",
+                  .keys = {Plain('a'), Plain('b')},
+                  .mouse = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A paste of letters and bytes that are no UTF-8 is read whole, so the keyboard buffer's bound
