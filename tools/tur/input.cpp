@@ -94,8 +94,8 @@ std::optional<std::string> ReadInput(const std::string& name, Context& context, 
     if (context.in.bad()) return CannotRead(name, "a read error");
     return std::nullopt;
   }
-  // Any file that can be read will do, a pipe or a device as well as an ordinary file; a
-  // directory opens but cannot be read, so it is told by what it is.
+  // Any file that can be read will do, a pipe or a device as well as an ordinary file, but for a
+  // submission; a directory opens but cannot be read, so it is told by what it is.
   std::string refused;
   const int fd = rule == InputRule::kSubmission ? OpenSubmission(name, refused)
                                                 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
