@@ -13,6 +13,9 @@
 namespace orv::source {
 namespace {
 
+// A label's name, which is ASCII, as the characters it was read from.
+std::u32string Utf32(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+
 std::string Lower(std::u32string_view s) {
   std::string out;
   for (char32_t c : s) out += static_cast<char>(AsciiLower(c));
@@ -151,7 +154,7 @@ class Assembler {
     auto [it, fresh] = labels_.try_emplace(name, LabelDef{target, line});
     if (!fresh) {
       Error(line, column,
-            "label \"" + name + "\" is defined twice (first on line " +
+            "label " + QuotedWord(Utf32(name)) + " is defined twice (first on line " +
                 std::to_string(it->second.line) + ")");
     }
   }
@@ -275,7 +278,7 @@ class Assembler {
     }
     const long value = (w[0] == '-' ? -1 : 1) * ToNumber(w.substr(signs));
     if (value < 1 || value > ProgramCapacity) {
-      Error(c, "target " + Shown(Utf8(w)) + " is outside 1.." + std::to_string(ProgramCapacity));
+      Error(c, "target " + ShownWord(w) + " is outside 1.." + std::to_string(ProgramCapacity));
       return false;
     }
     target = static_cast<int16_t>(value);
@@ -309,10 +312,11 @@ class Assembler {
     for (const PendingLabel& p : pending_) {
       const auto it = labels_.find(p.name);
       if (it == labels_.end()) {
-        Error(p.line, p.column, "unknown label \"" + p.name + "\"");
+        Error(p.line, p.column, "unknown label " + QuotedWord(Utf32(p.name)));
       } else if (it->second.target > count) {
         Error(p.line, p.column,
-              "label \"" + p.name + "\" stands after the last instruction and names none");
+              "label " + QuotedWord(Utf32(p.name)) +
+                  " stands after the last instruction and names none");
       } else if (p.index < result_.program.size()) {
         result_.program[p.index].target = static_cast<int16_t>(it->second.target);
       }

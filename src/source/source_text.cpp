@@ -27,7 +27,16 @@ std::string Utf8(std::u32string_view s) {
   return out;
 }
 
-std::string QuotedWord(std::u32string_view s) { return Quoted(Utf8(s)); }
+namespace {
+
+std::string CutWord(std::u32string_view s) {
+  return s.size() <= kWordShown ? Utf8(s) : Utf8(s.substr(0, kWordShown)) + "…";
+}
+
+}  // namespace
+
+std::string ShownWord(std::u32string_view s) { return Shown(CutWord(s)); }
+std::string QuotedWord(std::u32string_view s) { return Quoted(CutWord(s)); }
 
 std::string NoteLine(std::string_view file, const SourceNote& note, std::string_view kind) {
   return DisplayName(file) + ':' + std::to_string(note.line) + ':' + std::to_string(note.column) +

@@ -53,7 +53,11 @@ inline bool IsNameStart(char32_t c) {
 inline bool IsNameChar(char32_t c) { return IsNameStart(c) || IsDigit(c); }
 
 std::string Utf8(std::u32string_view s);
-// A word of the text between double quotes, shown safely, for the messages.
+// A word of the text shown safely for the messages, cut after its first kWordShown characters
+// ("…" standing for the rest), so that a message never repeats a whole file; and the same between
+// double quotes.
+constexpr std::size_t kWordShown = 40;
+std::string ShownWord(std::u32string_view s);
 std::string QuotedWord(std::u32string_view s);
 
 // "FILE:LINE:COLUMN: KIND: MESSAGE", the file name shown safely.

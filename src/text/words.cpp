@@ -32,8 +32,10 @@ std::string Escape(char32_t cp) {
   } else if (cp < 0xA0) {
     AppendHexByte(out, static_cast<unsigned>(cp));
   } else {
-    out = "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];
+    // Four hex digits for the first plane, as C writes them, eight past it.
+    const int digits = cp > 0xFFFF ? 8 : 4;
+    out = cp > 0xFFFF ? "\\U" : "\\u";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];
   }
   return out;
 }
@@ -55,8 +57,13 @@ std::size_t WellFormedUtf8(std::string_view s, char32_t& cp) {
 bool NeedsEscape(char32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return true;
   // Marks that reorder or hide text: the bidirectional controls and the invisible separators.
-  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-         (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
+  if ((cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+      (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF) {
+    return true;
+  }
+  // The noncharacters, which are no text at all: XML forbids U+FFFE and U+FFFF and YAML every
+  // one of the last two of a plane, so a report that held them could not be read.
+  return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 
 std::string Shown(std::string_view text) {

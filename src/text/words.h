@@ -10,8 +10,9 @@ namespace orv {
 
 // A file name, a source word or any other text that came from outside, made safe to print on a
 // terminal: control characters become escapes ("\033", "\t", "\x9b" for a C1 control or a byte
-// that is not UTF-8, "\u202e" for the characters that reorder a line), so a name can never move
-// the cursor, set the terminal's title or hide what follows it. Everything else stays as it is.
+// that is not UTF-8, "\u202e" for the characters that reorder a line, "\ufffe" for a noncharacter),
+// so a name can never move the cursor, set the terminal's title or hide what follows it, nor make
+// a report that holds it unreadable. Everything else stays as it is.
 std::string Shown(std::string_view text);
 
 // The length of the well-formed UTF-8 character at the front of `s` (overlong forms, surrogates and

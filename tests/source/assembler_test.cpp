@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "source/source_text.h"
+
 namespace orv {
 bool operator==(const Instruction& a, const Instruction& b) {
   return a.op == b.op && a.symbol == b.symbol && a.target == b.target;
@@ -115,6 +117,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"LabelStartingWithADigit", "9lives: halt\n", 1, 1,
                 "neither an instruction number nor a word"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A message quotes a word from the text by its first characters only, wherever the word stands:
+// a one-word file of a megabyte must not come back whole in every message and report.
+TEST(AssemblerTest, AMessageQuotesALongWordByItsFirstCharacters) {
+  const std::string word(100000, 'w'), digits(100000, '9');
+  const std::string shown = std::string(kWordShown, 'w') + "\u2026";
+  const std::string shownDigits = std::string(kWordShown, '9') + "\u2026";
+  const struct {
+    std::string source, message;
+  } cases[] = {
+      {word + "\n", "unknown word \"" + shown + "\""},
+      {"goto " + word + "\n", "unknown label \"" + shown + "\""},
+      {"goto " + digits + "\n", "target " + shownDigits + " is outside"},
+      {"goto 1" + word + "\n", "\"1" + shown.substr(1) + "\" is neither"},
+      {"goto " + word + "-\n", "\"" + shown + "\" is not a label name"},
+      {"9" + word + "\n", "\"9" + shown.substr(1) + "\" is neither"},
+      {"write " + word + "\n", "not \"" + shown + "\""},
+      {"halt " + word + "\n", "unexpected \"" + shown + "\""},
+      {word + ": halt\n" + word + ": halt\n", "label \"" + shown + "\" is defined twice"},
+      {"goto " + word + "\n" + word + ":\n", "label \"" + shown + "\" stands after"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const AsmResult r = Assemble(c.source);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_THAT(r.errors[0].message, HasSubstr(c.message));
+    EXPECT_LT(r.errors[0].message.size(), 200u);
+  }
+}
 
 TEST(AssemblerTest, AFaultyLineKeepsItsPlaceSoTheLinesAfterItReportNothing) {
   const AsmResult r = Assemble("1 jump a\n2 halt\nb: goto b\n4 goto 3\n");

@@ -178,6 +178,9 @@ TEST(TurForgiving, NamesAndWordsFromOutsideCannotControlTheTerminal) {
   EXPECT_EQ(Shown("abc\xE2\x80\xAE"
                   "cba"),
             "abc\\u202ecba");
+  // Noncharacters, which no report could hold.
+  EXPECT_EQ(Shown("\xEF\xBF\xBE \xEF\xBF\xBF \xEF\xB7\x90 \xF4\x8F\xBF\xBF"),
+            "\\ufffe \\uffff \\ufdd0 \\U0010ffff");
 
   TempDir dir("escape");
   const TurSession tur;

@@ -2,13 +2,16 @@
 // table, TAP and JUnit reports that come out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "tests/tools/tur_session.h"
+#include "tools/tur/test_report.h"
 
 namespace orv::tur {
 namespace {
@@ -58,6 +61,71 @@ class TurTestCommand : public ::testing::Test {
   TurSession tur_;
   std::string cases_;
 };
+
+// xmllint's word on a report: every report a test writes is read by an XML parser.
+void ExpectWellFormedXml(const std::string& path) {
+  ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0)
+      << "xmllint (libxml2-utils) reads the reports";
+  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << ReadFile(path);
+}
+
+// Whether a character may stand in TAP's YAML blocks as it is: YAML's printable characters.
+bool YamlPrintable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t n = WellFormedUtf8(text.substr(i), cp);
+    if (n == 0 || (cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp <= 0x9F && cp != 0x85) ||
+        cp == 0xFFFE || cp == 0xFFFF) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// What a TAP 13 reader would stumble on, or nothing: the version and the plan first, test points
+// numbered from 1 to the plan, each description without a bare "#", and after a point a YAML
+// block from "  ---" to "  ..." of lines "  key: 'scalar'", their quotes doubled inside.
+std::string TapProblem(const std::string& tap) {
+  static const std::regex kPlan("1\\.\\.([0-9]+)");
+  static const std::regex kPoint("(not )?ok ([0-9]+)( - (.*))?");
+  static const std::regex kYamlLine("  [a-z]+: '([^']|'')*'");
+  std::istringstream lines(tap);
+  std::string line;
+  int number = 0, planned = -1, at = 0;
+  bool inYaml = false, afterPoint = false;
+  while (std::getline(lines, line)) {
+    const std::string where = "line " + std::to_string(++at) + ": ";
+    std::smatch m;
+    if (!YamlPrintable(line)) return where + "a character TAP cannot hold";
+    if (at == 1) {
+      if (line != "TAP version 13") return where + "not the version";
+    } else if (at == 2) {
+      if (!std::regex_match(line, m, kPlan)) return where + "not the plan";
+      planned = std::stoi(m[1]);
+    } else if (inYaml) {
+      inYaml = line != "  ...";
+      if (inYaml && !std::regex_match(line, kYamlLine)) return where + "not a key and a scalar";
+    } else if (line == "  ---") {
+      if (!afterPoint) return where + "a YAML block after no test point";
+      inYaml = true;
+    } else if (std::regex_match(line, m, kPoint)) {
+      if (std::stoi(m[2]) != ++number) return where + "numbered out of turn";
+      const std::string description = m[4];
+      for (std::size_t i = description.find('#'); i != std::string::npos;
+           i = description.find('#', i + 1)) {
+        if (i == 0 || description[i - 1] != '\\') return where + "a bare # in the description";
+      }
+    } else if (!line.starts_with("#")) {
+      return where + "neither a test point, a comment nor a YAML block";
+    }
+    afterPoint = std::regex_match(line, kPoint);
+  }
+  if (inYaml) return "a YAML block that never ends";
+  if (number != planned)
+    return std::to_string(number) + " test points for a plan of " + std::to_string(planned);
+  return "";
+}
 
 TEST_F(TurTestCommand, BriefPrintsAFailureALineAndARowAProgram) {
   const Outcome o = Test(
@@ -192,6 +260,50 @@ TEST_F(TurTestCommand, TheCommandThatShowsAFailureRunsItAsTheGradingDid) {
   EXPECT_EQ(checked, 9) << o.out;
 }
 
+// The command line that shows a failure, pasted into a shell, names the very file and tape the
+// grading ran, whatever bytes they hold, and shows nothing a terminal would act on.
+TEST_F(TurTestCommand, TheCommandThatShowsAFailureGivesTheShellTheNameAndTheTapeAsTheyAre) {
+  const std::vector<std::string> names = {"plain.txt",
+                                          "new\nline.txt",
+                                          "esc\033[2J.txt",
+                                          "not utf-8 \xFF.txt",
+                                          "it's \\ here.txt",
+                                          "rtl\u202e.txt",
+                                          "\u00F1and\u00FA \u263A.txt",
+                                          "nc\xEF\xBF\xBE.txt",
+                                          "tab\there.txt",
+                                          "c1\xC2\x9B"
+                                          "2J.txt"};
+  for (const std::string& name : names) dir_.Write(name, "halt\n");
+  // A tape of the code page's glyphs beyond ASCII and of what a shell would read into.
+  const std::string tape = "\xC3\x84\u263A\u2302'\\`$(x)!\"*";
+  dir_.Write("tape.cases", "\"\xC3\x84\u263A\u2302'\\\\`$(x)!\\\"*\" -> halt, tape \"1\"\n");
+  std::vector<std::string> args = {"tape.cases"};
+  args.insert(args.end(), names.begin(), names.end());
+  const Outcome o = Test(args);
+  for (const char* raw : {"\033", "\u202e", "\xFF", "\xC2\x9B", "\xEF\xBF\xBE", "\t"}) {
+    EXPECT_THAT(o.out, Not(HasSubstr(raw))) << ::testing::PrintToString(raw);
+  }
+  std::istringstream lines(o.out);
+  std::string line;
+  std::size_t next = 0;
+  while (std::getline(lines, line)) {
+    const std::string lead = "    to see it: tur run ";
+    if (!line.starts_with(lead)) continue;
+    ASSERT_LT(next, names.size());
+    SCOPED_TRACE(line);
+    // The shell's own words for the line, one after another with a NUL after each.
+    dir_.Write("words.sh", "printf '%s\\0' " + line.substr(lead.size()) + "\n");
+    ASSERT_EQ(
+        std::system(("bash '" + (dir_ / "words.sh") + "' >'" + (dir_ / "words") + "'").c_str()), 0);
+    std::vector<std::string> words;
+    std::istringstream read(ReadFile(dir_ / "words"));
+    for (std::string word; std::getline(read, word, '\0');) words.push_back(word);
+    EXPECT_EQ(words, (std::vector<std::string>{names[next++], "--tape", tape, "--trace"}));
+  }
+  EXPECT_EQ(next, names.size()) << o.out;
+}
+
 TEST_F(TurTestCommand, AProgramThatCannotBeReadFailsItsCasesAndTheOthersRun) {
   dir_.Write("eve.tur", std::string("\x04\0\0\0\x04", 5));
   dir_.Write("fay.txt", "jump 3\nhalt\nwrite\n");
@@ -210,6 +322,72 @@ TEST_F(TurTestCommand, AProgramThatCannotBeReadFailsItsCasesAndTheOthersRun) {
   EXPECT_EQ(o.status, kExitUsage);
   // A source with errors is the program's fault, not a file that cannot be read.
   EXPECT_EQ(Test({"cases.txt", "fay.txt"}).status, kExitNotHalted);
+}
+
+// A submission is the student's, and so is where it leads: a link that leads out of its folder
+// would bring the grader's own files into the reports, its environment and its secrets, and a
+// FIFO would stop the grading. Each gets its row, saying why it was not graded.
+TEST_F(TurTestCommand, SubmissionsAreReadOnlyFromOrdinaryFilesInsideTheirFolder) {
+  ASSERT_EQ(::setenv("ORV_GRADER_SECRET", "hunter2", 1), 0);
+  dir_.Write("secret.txt", "TOKEN=hunter2\n");
+  fs::create_directories(dir_ / "class/sub");
+  fs::copy_file(dir_ / "ana.tur", dir_ / "class/ana.tur");
+  fs::copy_file(dir_ / "ana.tur", dir_ / "class/sub/deep.tur");
+  fs::create_directory_symlink("sub", dir_ / "class/linked");
+  fs::create_symlink("ana.tur", dir_ / "class/same.tur");
+  fs::create_symlink("sub/deep.tur", dir_ / "class/down.tur");
+  fs::create_symlink("../secret.txt", dir_ / "class/up.txt");
+  fs::create_symlink(dir_ / "secret.txt", dir_ / "class/whole.txt");
+  fs::create_symlink("/proc/self/environ", dir_ / "class/env.txt");
+  fs::create_symlink("sub/../../secret.txt", dir_ / "class/round.txt");
+  fs::create_symlink("gone.txt", dir_ / "class/none.txt");
+  fs::create_directory(dir_ / "class/folder");
+  ASSERT_EQ(::mkfifo((dir_ / "class/fifo.txt").c_str(), 0600), 0);
+  const struct {
+    const char* entry;
+    const char* says;  // none: graded
+  } entries[] = {
+      {"class/ana.tur", nullptr},
+      {"class/same.tur", nullptr},
+      {"class/down.tur", nullptr},
+      {"class/linked/deep.tur", nullptr},
+      {"class/up.txt", "it is a link that leads out of its folder"},
+      {"class/whole.txt", "it is a link that leads out of its folder"},
+      {"class/env.txt", "it is a link that leads out of its folder"},
+      {"class/round.txt", "it is a link that leads out of its folder"},
+      {"class/none.txt", "it is a link to nothing"},
+      {"class/folder", "it is a directory"},
+      {"class/fifo.txt", "it is a FIFO, not an ordinary file"},
+  };
+  std::vector<std::string> args = {"cases.txt"};
+  for (const auto& e : entries) args.push_back(e.entry);
+  args.insert(args.end(), {"--junit", "report.xml"});
+  const Outcome o = Test(args);
+  ::unsetenv("ORV_GRADER_SECRET");
+  EXPECT_EQ(o.status, kExitUsage);
+  const std::string xml = ReadFile(dir_ / "report.xml");
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.entry);
+    const std::string row = std::string(e.entry) + ": +" + (e.says ? "0 passed, 3" : "3 passed, 0");
+    EXPECT_THAT(o.out, ::testing::ContainsRegex(row + " failed\n"));
+    if (e.says) {
+      const std::string message = std::string(e.entry) + ": cannot read it: " + e.says;
+      EXPECT_THAT(o.out, HasSubstr(message + "\n"));
+      EXPECT_THAT(xml, HasSubstr("<error message=\"" + message + "\">"));
+    }
+  }
+  for (const std::string& text : {o.out, o.err, xml}) EXPECT_THAT(text, Not(HasSubstr("hunter2")));
+  ExpectWellFormedXml(dir_ / "report.xml");
+}
+
+TEST_F(TurTestCommand, AOneWordSourceOfAMegabyteGivesAShortReport) {
+  dir_.Write("big.txt", std::string(kMaxInputBytes, 'w'));
+  const Outcome o = Test({"cases.txt", "big.txt", "--junit", "report.xml"});
+  EXPECT_THAT(o.out, HasSubstr("big.txt:1:1: error: unknown word \"" + std::string(40, 'w') +
+                               "\u2026\" (expected"));
+  EXPECT_LT(o.out.size(), 1000u);
+  EXPECT_LT(fs::file_size(dir_ / "report.xml"), 4000u);
+  ExpectWellFormedXml(dir_ / "report.xml");
 }
 
 TEST_F(TurTestCommand, EveryNumberOfJobsGivesTheSameReport) {
@@ -307,13 +485,57 @@ TEST_F(TurTestCommand, JunitIsWellFormedWithEveryNameEscaped) {
   EXPECT_THAT(xml, HasSubstr("<error message=\"missing.tur: cannot read it: no such file or "
                              "directory\">"));
   EXPECT_THAT(xml, Not(HasSubstr("\033")));
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(std::system(("xmllint --noout '" + (dir_ / "report.xml") + "'").c_str()), 0);
-  }
+  ExpectWellFormedXml(dir_ / "report.xml");
+  EXPECT_EQ(TapProblem(Test({"cases.txt", "ana.tur", odd, "missing.tur", "--tap"}).out), "");
   // To standard output, instead of the table.
   const Outcome piped = Test({"cases.txt", "ana.tur", "--junit", "-"});
   EXPECT_EQ(piped.out.rfind("<?xml", 0), 0u);
   EXPECT_EQ(piped.status, kExitOk);
+}
+
+TEST_F(TurTestCommand, EveryReportIsWellFormedWhateverTheNamesAndTextsHold) {
+  // Noncharacters, which XML and YAML forbid, a C1 control, a C0 control and a byte that is not
+  // UTF-8, in file names, in a case's name and in a word of a source.
+  const std::vector<std::string> odd = {
+      "non\xEF\xBF\xBE.tur", "\xEF\xBF\xBF.tur", "plane\xF0\x9F\xBF\xBE.tur",
+      "c1\xC2\x85.tur",      "bad\xFF.tur",      "ctl\x01.tur"};
+  for (const std::string& name : odd) fs::copy_file(dir_ / "carl.tur", dir_ / name);
+  dir_.Write("word.txt", "wri\xEF\xBF\xBFte 1\n");
+  dir_.Write("odd.cases",
+             std::string(kCases) + "odd\xEF\xBF\xBE name: \"1\" -> halt, tape \"11\"\n");
+  std::vector<std::string> args = {"odd.cases", "ana.tur", "word.txt"};
+  args.insert(args.end(), odd.begin(), odd.end());
+  std::vector<std::string> junit = args;
+  junit.insert(junit.end(), {"--junit", "report.xml"});
+  const Outcome o = Test(junit);
+  EXPECT_THAT(o.out, HasSubstr("3 passed, 29 failed\n"));
+  ExpectWellFormedXml(dir_ / "report.xml");
+  const std::string xml = ReadFile(dir_ / "report.xml");
+  EXPECT_THAT(xml, HasSubstr("<testsuite name=\"non\\ufffe.tur\""));
+  EXPECT_THAT(xml, HasSubstr("odd.cases:5 odd\\ufffe name"));
+  EXPECT_THAT(xml, HasSubstr("unknown word &quot;wri\\uffffte&quot;"));
+  args.push_back("--tap");
+  const Outcome tap = Test(args);
+  EXPECT_EQ(TapProblem(tap.out), "") << tap.out;
+  for (const std::string& text : {o.out, xml, tap.out}) {
+    for (const char* raw :
+         {"\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xF0\x9F\xBF\xBE", "\xC2\x85", "\xFF", "\x01"}) {
+      EXPECT_THAT(text, Not(HasSubstr(raw))) << ::testing::PrintToString(raw);
+    }
+  }
+
+  // Whatever a message holds, the reports write it escaped: the last guard, below the words.
+  const std::vector<TestCase> cases = ReadCases(kCases).cases;
+  Grading g;
+  g.programs.push_back({"raw\xEF\xBF\xBE", nullptr, {}});
+  g.programs.back().problem.failure = LoadFailure::kUnreadable;
+  g.programs.back().problem.message = "raw \x02 \xEF\xBF\xBF \xFF\nand a line end";
+  CaseResult error;
+  error.error = true;
+  g.results.assign(1, std::vector<CaseResult>(cases.size(), error));
+  dir_.Write("raw.xml", JunitReport("raw\x03.cases", cases, g));
+  ExpectWellFormedXml(dir_ / "raw.xml");
+  EXPECT_EQ(TapProblem(TapReport("raw\x03.cases", cases, g)), "");
 }
 
 TEST_F(TurTestCommand, AMalformedCasesFileIsReportedBeforeAnythingRuns) {

@@ -57,7 +57,7 @@ Grading Grade(const std::vector<std::string>& names, const std::vector<TestCase>
         ProgramUnderTest& p = g.programs[i];
         p.name = names[i];
         auto loaded = std::make_unique<LoadedProgram>();
-        p.problem = LoadProgram(p.name, context, *loaded);
+        p.problem = LoadProgram(p.name, context, *loaded, InputRule::kSubmission);
         if (p.problem.failure == LoadFailure::kNone) p.loaded = std::move(loaded);
       },
       [](std::size_t) { return true; });

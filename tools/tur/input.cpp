@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -29,9 +30,60 @@ void ReadBounded(Input& input, int& error, ReadFn read) {
   if (input.truncated) input.bytes.resize(kMaxInputBytes);
 }
 
+// Why a file that is not an ordinary one is not read as a submission.
+std::string NotOrdinary(mode_t mode) {
+  if (S_ISDIR(mode)) return Reason(EISDIR);
+  const char* what = S_ISFIFO(mode)                   ? "a FIFO"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : "a special file";
+  return std::string("it is ") + what + ", not an ordinary file";
+}
+
+// Opens a submission: an ordinary file, named itself or by a symbolic link that leads to a file
+// inside the link's folder. Neither the open nor its check waits for a FIFO's writer or follows a
+// link anywhere else. Returns the descriptor, or -1 and why not.
+int OpenSubmission(const std::string& name, std::string& refused) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(name.c_str(), kFlags);
+  if (fd < 0 && errno == ELOOP) {
+    const std::filesystem::path link(name);
+    std::error_code error;
+    const auto folder = std::filesystem::canonical(
+        link.has_parent_path() ? link.parent_path() : std::filesystem::path("."), error);
+    const auto target = error ? std::filesystem::path() : std::filesystem::canonical(link, error);
+    if (error) {
+      refused = error.value() == ENOENT
+                    ? "it is a link to nothing"
+                    : "it is a link that cannot be followed: " + Reason(error.value());
+      return -1;
+    }
+    const auto inside = target.lexically_relative(folder);
+    if (inside.empty() || *inside.begin() == "..") {
+      refused = "it is a link that leads out of its folder";
+      return -1;
+    }
+    fd = ::open(target.c_str(), kFlags);
+  }
+  if (fd < 0) {
+    refused = Reason(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    refused = Reason(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    refused = NotOrdinary(st.st_mode);
+  }
+  if (refused.empty()) return fd;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
-std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input) {
+std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input,
+                                     InputRule rule) {
   input = {};
   int error = 0;
   if (name == kStandardStream) {
@@ -42,10 +94,12 @@ std::optional<std::string> ReadInput(const std::string& name, Context& context, 
     if (context.in.bad()) return CannotRead(name, "a read error");
     return std::nullopt;
   }
-  // Any file that can be read will do, a pipe or a device as well as an ordinary file; a
-  // directory opens but cannot be read, so it is told by what it is.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CannotRead(name, Reason(errno));
+  // Any file that can be read will do, a pipe or a device as well as an ordinary file, but for a
+  // submission; a directory opens but cannot be read, so it is told by what it is.
+  std::string refused;
+  const int fd = rule == InputRule::kSubmission ? OpenSubmission(name, refused)
+                                                : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CannotRead(name, rule == InputRule::kSubmission ? refused : Reason(errno));
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     error = EISDIR;

@@ -18,9 +18,16 @@ struct Input {
   bool truncated = false;  // there was more than that
 };
 
+// What a file may be to be read. A command reads any file its user names, a pipe or a device as
+// well; a submission to be graded is read only from an ordinary file, and through a symbolic link
+// only when it leads to a file inside the link's own folder, so that a submission cannot bring the
+// grader's own files (its environment, its secrets) into the reports.
+enum class InputRule { kAnyFile, kSubmission };
+
 // The bytes of `name` ("-": standard input). On failure returns the whole message
 // ("NAME: cannot read it: REASON").
-std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input);
+std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input,
+                                     InputRule rule = InputRule::kAnyFile);
 
 // Flushes standard output; when it could not all be written, the message with the cause
 // ("standard output: cannot write it: no space left on device").

@@ -1,7 +1,6 @@
 #include "tools/tur/load_program.h"
 
 #include "tools/tur/exit_status.h"
-#include "tools/tur/input.h"
 
 namespace orv::tur {
 namespace {
@@ -15,9 +14,10 @@ LoadProblem Unreadable(std::string message) {
 
 }  // namespace
 
-LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded) {
+LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded,
+                        InputRule rule) {
   Input input;
-  if (auto failed = ReadInput(name, context, input)) {
+  if (auto failed = ReadInput(name, context, input, rule)) {
     return Unreadable(*failed);
   }
   // More than a program file can hold is the loader's to refuse; a source that large is not

@@ -7,13 +7,16 @@
 
 #include "tools/tur/context.h"
 #include "tools/tur/grading.h"
+#include "tools/tur/input.h"
 #include "tools/tur/messages.h"
 #include "tools/tur/source.h"
 
 namespace orv::tur {
 
-// Reads the program that `name` names ("-": standard input) into `loaded`.
-LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded);
+// Reads the program that `name` names ("-": standard input) into `loaded`, from a file that
+// `rule` allows.
+LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram& loaded,
+                        InputRule rule = InputRule::kAnyFile);
 
 // Prints the note and the warnings that came with a program that loaded.
 void ReportLoaded(const std::string& name, const LoadedProgram& loaded, Reporter& report);

@@ -19,16 +19,41 @@ std::string Failure(const TestCase& c, const CaseResult& r, const ProgramUnderTe
   return ExpectedGot(c.Expected(), r.got);
 }
 
-// A word for the shell: between single quotes, a quote inside written '\''. Names and texts that
-// the shell would take as they stand are left bare.
+// A word for the shell, as it reads it back: names and texts that it would take as they stand are
+// left bare, others go between single quotes (a quote inside written '\''), and a word with
+// anything that Shown escapes (a control character, a byte that is not UTF-8) between $'...', those
+// bytes written as escapes, so that the line shows safely and still names the file when pasted.
 std::string ShellWord(std::string_view word) {
   const bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("+-_./=,:@%").find(c) != std::string_view::npos;
   });
   if (bare) return std::string(word);
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  if (Shown(word) == word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+  std::string out = "$'";
+  for (std::size_t i = 0; i < word.size();) {
+    char32_t cp = 0;
+    const std::size_t length = WellFormedUtf8(word.substr(i), cp);
+    const std::string_view character = word.substr(i, std::max<std::size_t>(length, 1));
+    i += character.size();
+    if (length != 0 && !NeedsEscape(cp)) {
+      if (cp == '\\' || cp == '\'') out += '\\';
+      out += character;
+    } else if (length != 0 && (cp == '\n' || cp == '\t' || cp == '\r')) {
+      out += cp == '\n' ? "\\n" : cp == '\t' ? "\\t" : "\\r";
+    } else {
+      // Each byte in octal, three digits always, so that no digit after it is read into it.
+      for (const char byte : character) {
+        const auto b = static_cast<unsigned char>(byte);
+        out += '\\';
+        for (const int shift : {6, 3, 0}) out += static_cast<char>('0' + ((b >> shift) & 7));
+      }
+    }
+  }
   return out + "'";
 }
 
@@ -38,8 +63,8 @@ constexpr uint64_t kStepsTraced = 40;
 
 std::string RunAgain(const std::string& program, const TestCase& c, const CaseResult& r,
                      const GradeOptions& options) {
-  std::string line = "tur run " + ShellWord(Shown(program));
-  if (!c.tape.empty()) line += " --tape " + ShellWord(Shown(c.tapeAsWritten));
+  std::string line = "tur run " + ShellWord(program);
+  if (!c.tape.empty()) line += " --tape " + ShellWord(c.tapeAsWritten);
   if (c.at != kStartHead) line += " --at " + std::to_string(c.at);
   if (r.end == RunEnd::kEmpty || r.end == RunEnd::kJumpError) return line;
   if (r.end == RunEnd::kStepLimit) {
@@ -69,9 +94,23 @@ std::string Totalled(std::size_t passed, std::size_t failed) {
   return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
 }
 
+// Every line of `text` shown safely, the line ends kept. The words of a report are shown so as
+// they are made, and this is the last guard: whatever XML or YAML forbids, a control character, a
+// noncharacter or a byte that is not UTF-8, is written as its escape, never as it is.
+std::string ShownLines(std::string_view text) {
+  std::string out;
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    out += Shown(text.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+}
+
 std::string XmlEscaped(std::string_view text) {
   std::string out;
-  for (char c : text) {
+  for (char c : ShownLines(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -84,10 +123,11 @@ std::string XmlEscaped(std::string_view text) {
   return out;
 }
 
-// A YAML scalar in single quotes, where only the quote itself needs doubling.
+// A YAML scalar in single quotes, on one line and shown safely, where only the quote itself needs
+// doubling.
 std::string YamlQuoted(std::string_view text) {
   std::string out = "'";
-  for (char c : text) {
+  for (char c : Shown(text)) {
     if (c == '\'') out += '\'';
     out += c;
   }
