@@ -75,6 +75,17 @@ void ShowLoadFailure(MachineState& m, LoadOutcome outcome) {
   }
 }
 
+// What a name given at the start stands for when it is no file a program is read from.
+void ShowNotAFile(MachineState& m, FileKind kind) {
+  switch (kind) {
+    case FileKind::kOrdinary: return;
+    case FileKind::kDirectory: MessageBox(m.con, m.dialogSave, "es un directorio,"); return;
+    case FileKind::kDevice: MessageBox(m.con, m.dialogSave, "es un dispositivo,"); return;
+    case FileKind::kPipe: MessageBox(m.con, m.dialogSave, "es una tubería,"_cp437); return;
+    case FileKind::kOther: MessageBox(m.con, m.dialogSave, "no es un archivo,"); return;
+  }
+}
+
 }  // namespace
 
 void SaveProgram(MachineState& m, FileSystem& fs, bool markItem, bool& closeMenu) {
@@ -226,16 +237,14 @@ void LoadProgram(MachineState& m, FileSystem& fs, LoadMode mode, bool& closeMenu
   if (mode == LoadMode::kLoad) m.saved = true;
 }
 
-void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argument,
-                         bool fromSource, std::optional<LoadOutcome> refused) {
-  const std::size_t slash = argument.rfind('/');
+void LoadProgramArgument(MachineState& m, FileSystem& fs, const ProgramArgument& given) {
+  const std::string_view file = given.file;
+  const std::size_t slash = file.rfind('/');
   const std::string_view folder =
-      slash == std::string_view::npos ? std::string_view{} : argument.substr(0, slash + 1);
-  std::string_view name = argument.substr(folder.size());
-  const std::string_view extension = fromSource ? ".txt" : ".tur";
-  if (name.size() > extension.size() && name.ends_with(extension)) {
-    name.remove_suffix(extension.size());
-  }
+      slash == std::string_view::npos ? std::string_view{} : file.substr(0, slash + 1);
+  std::string_view name = file.substr(folder.size());
+  const bool programFile = name.size() > 4 && name.ends_with(".tur");
+  if (programFile || (name.size() > 4 && name.ends_with(".txt"))) name.remove_suffix(4);
   const std::string pathName = Utf8ToCp437(folder);
   const std::string fileName = Utf8ToCp437(name);
   // A name the code page cannot spell would open another file than the one asked for; the path
@@ -245,16 +254,19 @@ void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argum
     m.pathName = pathName;
     m.fileName = fileName;
   }
+  if (given.kind != FileKind::kOrdinary) {
+    ShowNotAFile(m, given.kind);
+    return;
+  }
 
   const bool loaded = TakeProgramAtStart(m, [&](ProgramTable& workCopy, int16_t& newCount) {
-    if (refused) return *refused;
-    if (!spelled) return LoadOutcome::kNoSuchFile;
-    return ReadProgramFile(fs, ProgramFilePath(m.pathName, m.fileName), LoadMode::kLoad, 0,
-                           workCopy, m.alphabet, newCount);
+    if (given.refused) return *given.refused;
+    return ReadProgramFile(fs, given.file, LoadMode::kLoad, 0, workCopy, m.alphabet, newCount);
   });
   if (!loaded) return;
-  // A source assembled in memory has no program file yet: leaving asks to save it as one.
-  m.saved = !fromSource;
+  // Anything but Cargar's own file for the name (a source assembled in memory, records under
+  // another name) has no program file yet: leaving asks to save it as one.
+  m.saved = spelled && programFile && !given.fromSource;
   DrawListing(m);
 }
 

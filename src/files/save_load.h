@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "files/store/file_system.h"
@@ -42,13 +43,21 @@ struct HandedProgram {
 };
 void OpenHandedProgram(MachineState& m, FileSystem& fs, const HandedProgram& handed);
 
-// The program named on the command line (`argument`, as the platform spells it), loaded as
-// "Cargar" loads it: the folder it names becomes the path, its name without ".tur" (or ".txt", for
-// a text source) the file name, and `fs` gives the records of path + name + ".tur". `refused`: a
-// load that has failed already (a text source that does not assemble); its message shows instead.
-// A failed load shows the loader's message and leaves the program empty; a program that loaded is
-// drawn in the listing, as the file menu leaves it after "Cargar".
-void LoadProgramArgument(MachineState& m, FileSystem& fs, std::string_view argument,
-                         bool fromSource, std::optional<LoadOutcome> refused = std::nullopt);
+// The program named on the command line, as the start read it: the file taken (the argument
+// itself, or with ".tur" added as Cargar adds it), what it held and why it was not taken.
+struct ProgramArgument {
+  std::string file;                     // as the platform spells it
+  bool fromSource = false;              // a text source, assembled: it has no program file yet
+  FileKind kind = FileKind::kOrdinary;  // anything but an ordinary file is refused, said as what
+  std::optional<LoadOutcome> refused;   // a load that has failed already (too big, errors)
+};
+
+// Loads it as "Cargar" loads a file: the folder it names becomes the path, its name without ".tur"
+// or ".txt" the file name, and `fs` gives its records at `file`. A name the code page cannot spell
+// leaves the path and the name as they were; the program loads all the same. It counts as saved
+// only when it came from the very program file that Cargar would open under that path and name.
+// A failure shows the loader's message, or what the file is, and leaves the program empty; a
+// program that loaded is drawn in the listing, as the file menu leaves it after "Cargar".
+void LoadProgramArgument(MachineState& m, FileSystem& fs, const ProgramArgument& given);
 
 }  // namespace orv

@@ -11,20 +11,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/terminal/terminal_device.h"
 #include "console/terminal/terminal_guard.h"
-#include "files/save_load.h"
-#include "files/store/memory_file.h"
 #include "files/store/posix_file_system.h"
-#include "files/store/program_file.h"
 #include "files/store/rescue_file.h"
 #include "machine/machine_state.h"
+#include "shell/given_program.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
-#include "source/program_source.h"
-#include "source/source_text.h"
 
 namespace {
 
@@ -33,8 +28,9 @@ constexpr std::string_view kUsage = "usage: orvelta [--help | --version | [--mou
 constexpr std::string_view kHelp =
     "A full-screen Turing-machine simulator for the terminal (80x25 or larger).\n"
     "\n"
-    "  FILE           start with this program loaded, as \"Cargar\" loads it: FILE.tur,\n"
-    "                 or a text source (FILE.txt), which is assembled first\n"
+    "  FILE           start with this program loaded, as \"Cargar\" loads it: FILE,\n"
+    "                 or FILE.tur where there is no FILE; a text source (FILE.txt)\n"
+    "                 is assembled first\n"
     "  --mouse        read the mouse: a click chooses what it is on (the terminal\n"
     "                 then stops selecting text with the mouse; Shift+drag selects\n"
     "                 in most terminals)\n"
@@ -95,64 +91,6 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     }
   }
   return options;
-}
-
-// The program named on the command line, read before the terminal is taken over: a text source
-// is assembled into records then, and its errors go to standard error at once, where they stand
-// when the terminal is given back.
-struct GivenProgram {
-  std::string file;
-  bool fromSource = false;
-  std::optional<orv::LoadOutcome> refused;  // a source with errors loads as a damaged file does
-  std::vector<uint8_t> records;             // a source's, assembled
-};
-
-// The bytes of `file`, read through the file layer; none when it cannot be read or holds more than
-// a program is read from, and the loader then says why, as Cargar would.
-std::vector<uint8_t> ReadGivenBytes(orv::FileSystem& fs, const std::string& file) {
-  std::vector<uint8_t> bytes;
-  orv::FileHandle handle = orv::kNoFile;
-  if (!fs.OpenRead(file, handle).ok()) return bytes;
-  if (!fs.ReadAll(handle, bytes, orv::source::kMaxProgramBytes).ok()) bytes.clear();
-  (void)fs.Close(handle);
-  return bytes;
-}
-
-GivenProgram ReadGivenProgram(orv::FileSystem& fs, const std::string& file) {
-  GivenProgram given;
-  given.file = file;
-  const std::vector<uint8_t> bytes = ReadGivenBytes(fs, file);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (bytes.empty() ||
-      orv::source::GuessForm(file, text).form != orv::source::ProgramForm::kTextSource) {
-    return given;
-  }
-  given.fromSource = true;
-  orv::source::LoadedProgram loaded;
-  const orv::source::LoadProblem problem = orv::source::LoadProgramBytes(file, text, loaded);
-  if (problem.failure != orv::source::LoadFailure::kNone) {
-    for (const orv::source::SourceNote& e : problem.errors) {
-      std::fprintf(stderr, "orvelta: %s\n", orv::source::NoteLine(file, e, "error").c_str());
-    }
-    given.refused = orv::LoadOutcome::kIllegalFormat;
-    return given;
-  }
-  for (int i = 1; i <= loaded.count; ++i) {
-    const orv::Record r = orv::EncodeRecord(loaded.program[i]);
-    given.records.insert(given.records.end(), r.begin(), r.end());
-  }
-  return given;
-}
-
-// Loads it into the started machine as "Cargar" would: a program file from its folder, a source's
-// records from memory.
-void LoadGivenProgram(orv::MachineState& m, orv::FileSystem& fs, const GivenProgram& given) {
-  if (!given.fromSource || given.refused) {
-    orv::LoadProgramArgument(m, fs, given.file, given.fromSource, given.refused);
-    return;
-  }
-  orv::MemoryFile source(given.records);
-  orv::LoadProgramArgument(m, source, given.file, true);
 }
 
 // The rescue of a program never saved, when the process is told to end (TERM, QUIT) or loses its
@@ -228,8 +166,14 @@ int main(int argc, char** argv) {
   }
 
   orv::PosixFileSystem fs;
-  std::optional<GivenProgram> given;
-  if (options->file) given = ReadGivenProgram(fs, *options->file);
+  // Read before the terminal is taken over, so that a source's errors stand on standard error
+  // when the terminal is given back.
+  std::optional<orv::GivenProgram> given;
+  if (options->file) given = orv::ReadGivenProgram(fs, *options->file);
+  if (given) {
+    for (const std::string& line : given->errors)
+      std::fprintf(stderr, "orvelta: %s\n", line.c_str());
+  }
 
   std::string error;
   orv::TerminalOptions terminal;
@@ -242,7 +186,7 @@ int main(int argc, char** argv) {
   // On the heap: the program table and the two screen images make the state large.
   auto m = std::make_unique<orv::MachineState>(*device);
   orv::Startup(*m);
-  if (given) LoadGivenProgram(*m, fs, *given);
+  if (given) orv::LoadGivenProgram(*m, *given);
   rescued = m.get();
   orv::terminal_guard::SetSignalHooks(RescueBeforeTheEnd, ReportRescue);
   for (;;) orv::MainMenu(*m);

@@ -2,6 +2,7 @@
 // start anew, load the copy back and find the same listing; then "Fin" ends the program with status
 // 0 and gives the terminal back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,32 @@ TEST(FilesEndToEnd, ProgramOnTheCommandLineLoadsOrSaysWhy) {
   ASSERT_TRUE(s.WaitForRow(4, "│Cargar    │"));
   s.SendKeys({"c"});
   EXPECT_TRUE(s.WaitForText("│File Name : missing "));
+}
+
+// The real file layer and start: a source whose name the code page cannot spell loads, under the
+// name that was there before; a FIFO is never opened to wait for a writer, but named for what it
+// is, and the program answers keys after it.
+TEST(FilesEndToEnd, ASourceNamedOutsideTheCodePageLoadsAndAFifoIsSaidToBeOne) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  std::ofstream(dir / "задача.txt") << "write 1\nhalt\n";
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  SessionOptions options;
+  options.workDir = dir / "";
+  options.args = {"задача.txt"};
+  {
+    TmuxSession s(options);
+    ASSERT_TRUE(s.WaitForRow(5, "║    2 halt")) << s.Row(5);
+    EXPECT_EQ(s.Row(4), "║    1 write 1" + std::string(65, ' ') + "║");
+    EXPECT_FALSE(s.WaitForText("no tal archivo", 0ms));
+  }
+  options.args = {"pipe"};
+  TmuxSession s(options);
+  ASSERT_TRUE(s.WaitForText("│es una tubería,<RETURN> para  continuar"));
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitUntil([&] { return !s.WaitForText("tubería", 0ms); }));
+  s.SendKeys({"a"});
+  EXPECT_TRUE(s.WaitForRow(4, "│Cargar    │"));
 }
 
 // A source with errors named on the command line loads as a damaged file does, over an empty

@@ -75,6 +75,29 @@ TEST_F(SaveLoadTest, OverwriteQuestionTakesLowerCaseOnly) {
   }
 }
 
+TEST_F(SaveLoadTest, AClickOnTheSOrTheNOfTheOverwriteQuestionAnswersIt) {
+  // "(s/n)? " stands from column 25 of row 14; a click on its "/" comes first and answers nothing.
+  const struct {
+    int x;
+    char answer;
+  } cases[] = {{26, 's'}, {28, 'n'}};
+  for (const auto& c : cases) {
+    r = MakeFileRig();
+    r->dir.Write("prog.tur", Records(3));
+    r->SetProgram({{OpHalt, 0, 0}});
+    r->dev.Type("S");
+    r->Name("prog")
+        .Key(PointerAt(Pointer::kClick, 27, 14))
+        .Key(PointerAt(Pointer::kClick, c.x, 14));
+    r->Menu();
+    EXPECT_EQ(test::CellsText(r->m.con.screen(), 25, 14, 8), std::string("(s/n)? ") + c.answer)
+        << c.answer;
+    EXPECT_EQ(r->dir.Read("prog.tur").size(), c.answer == 's' ? 4u : 12u) << c.answer;
+    EXPECT_EQ(r->dev.KeysLeft(), 0u) << c.answer;
+    EXPECT_EQ(r->dev.beeps(), 0) << c.answer;
+  }
+}
+
 TEST_F(SaveLoadTest, LoadAsksToSaveUnderTheFileNameAndEscEndsIt) {
   r->SetProgram({{OpHalt, 0, 0}});
   r->m.saved = false;

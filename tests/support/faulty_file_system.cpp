@@ -61,6 +61,7 @@ std::string_view FileCallName(FileCall call) {
     case FileCall::kFindFirst: return "find-first";
     case FileCall::kFindNext: return "find-next";
     case FileCall::kResolveLink: return "resolve-link";
+    case FileCall::kKindOf: return "kind-of";
   }
   return "?";
 }

@@ -50,6 +50,9 @@ struct FileInfo {
   unsigned group = 0;
 };
 
+// What a name stands for.
+enum class FileKind { kOrdinary, kDirectory, kDevice, kPipe, kOther };
+
 // The calls, by name, so a test can pick the one to fail.
 enum class FileCall {
   kOpenRead,
@@ -73,8 +76,9 @@ enum class FileCall {
   kFindFirst,
   kFindNext,
   kResolveLink,
+  kKindOf,
 };
-constexpr int kFileCallCount = static_cast<int>(FileCall::kResolveLink) + 1;
+constexpr int kFileCallCount = static_cast<int>(FileCall::kKindOf) + 1;
 
 class FileSystem {
  public:
@@ -132,6 +136,10 @@ class FileSystem {
   // The file that `path` names in the end: for a symbolic link the file it points to, so that a
   // save replaces that file and keeps the link; otherwise `path` itself.
   virtual FileStatus ResolveLink(const std::string& path, std::string& resolved) = 0;
+
+  // What `path` names, a link followed, told without opening it: so that what OpenRead refuses
+  // can be named. An error (ENOENT) when nothing has that name.
+  virtual FileStatus KindOf(const std::string& path, FileKind& kind) = 0;
 };
 
 }  // namespace orv

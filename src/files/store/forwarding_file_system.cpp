@@ -94,4 +94,8 @@ FileStatus ForwardingFileSystem::ResolveLink(const std::string& path, std::strin
   return Pass(FileCall::kResolveLink, [&] { return inner_.ResolveLink(path, resolved); });
 }
 
+FileStatus ForwardingFileSystem::KindOf(const std::string& path, FileKind& kind) {
+  return Pass(FileCall::kKindOf, [&] { return inner_.KindOf(path, kind); });
+}
+
 }  // namespace orv

@@ -33,6 +33,7 @@ class ForwardingFileSystem : public FileSystem {
   FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) override;
   FileStatus FindNext(FindState& state, std::string& name) override;
   FileStatus ResolveLink(const std::string& path, std::string& resolved) override;
+  FileStatus KindOf(const std::string& path, FileKind& kind) override;
 
  protected:
   ~ForwardingFileSystem() override = default;

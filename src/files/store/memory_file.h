@@ -46,6 +46,7 @@ class MemoryFile final : public FileSystem {
   FileStatus FindFirst(const std::string&, FindState&, std::string&) override { return Other(); }
   FileStatus FindNext(FindState&, std::string&) override { return Other(); }
   FileStatus ResolveLink(const std::string&, std::string&) override { return Other(); }
+  FileStatus KindOf(const std::string&, FileKind&) override { return Other(); }
 
  private:
   static constexpr FileHandle kHandle = 3;

@@ -253,4 +253,21 @@ FileStatus PosixFileSystem::ResolveLink(const std::string& path, std::string& re
   return {};
 }
 
+FileStatus PosixFileSystem::KindOf(const std::string& path, FileKind& kind) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Errno();
+  if (S_ISREG(st.st_mode)) {
+    kind = FileKind::kOrdinary;
+  } else if (S_ISDIR(st.st_mode)) {
+    kind = FileKind::kDirectory;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    kind = FileKind::kDevice;
+  } else if (S_ISFIFO(st.st_mode)) {
+    kind = FileKind::kPipe;
+  } else {
+    kind = FileKind::kOther;
+  }
+  return {};
+}
+
 }  // namespace orv

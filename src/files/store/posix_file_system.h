@@ -29,6 +29,7 @@ class PosixFileSystem final : public FileSystem {
   FileStatus FindFirst(const std::string& mask, FindState& state, std::string& name) override;
   FileStatus FindNext(FindState& state, std::string& name) override;
   FileStatus ResolveLink(const std::string& path, std::string& resolved) override;
+  FileStatus KindOf(const std::string& path, FileKind& kind) override;
 };
 
 }  // namespace orv

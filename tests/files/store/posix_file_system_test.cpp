@@ -62,6 +62,28 @@ TEST_F(PosixFileSystemTest, OpensOrdinaryFilesOnly) {
   EXPECT_EQ(f, kNoFile);
 }
 
+TEST_F(PosixFileSystemTest, TellsWhatANameStandsForWithoutOpeningIt) {
+  dir.Write("f.tur", {});
+  std::filesystem::create_directory(dir.path() / "d");
+  ASSERT_EQ(::mkfifo((dir / "p").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "d", dir.path() / "link");
+  const struct {
+    std::string path;
+    FileKind kind;
+  } cases[] = {{dir / "f.tur", FileKind::kOrdinary},
+               {dir / "d", FileKind::kDirectory},
+               {dir / "link", FileKind::kDirectory},
+               {dir / "p", FileKind::kPipe},
+               {"/dev/null", FileKind::kDevice}};
+  for (const auto& c : cases) {
+    FileKind kind = FileKind::kOther;
+    EXPECT_TRUE(fs.KindOf(c.path, kind).ok()) << c.path;
+    EXPECT_EQ(kind, c.kind) << c.path;
+  }
+  FileKind kind = FileKind::kOther;
+  EXPECT_EQ(fs.KindOf(dir / "missing", kind).error(), ENOENT);
+}
+
 TEST_F(PosixFileSystemTest, ReadsWholeRecordsToTheEnd) {
   dir.Write("x.tur", {1, 2, 3, 4, 5, 6});
   FileHandle f = kNoFile;
