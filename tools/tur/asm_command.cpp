@@ -53,8 +53,8 @@ int Asm(const Arguments& args, Context& context) {
   const std::string& source = args.operands[0];
   if (args.wrongValue) return report.Usage("asm", *args.wrongValue);
   const std::string output = args.Value("-o").value_or(DefaultOutput(source));
-  if (output == source && source != kStandardStream) {
-    return report.Fail(DisplayName(source) + ": the output would overwrite the source", kExitUsage);
+  if (auto refused = WouldOverwrite(output, "the output", "the source", args.operands)) {
+    return report.Fail(*refused, kExitUsage);
   }
 
   Input input;

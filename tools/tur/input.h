@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,22 @@ struct Input {
   bool truncated = false;  // there was more than that
 };
 
-// The bytes of `name` ("-": standard input). On failure returns the whole message
-// ("NAME: cannot read it: REASON").
+// The bytes of `name` ("-": standard input). A named pipe, a block device or a directory
+// is refused for what it is, without waiting on it; standard input may be anything. On
+// failure returns the whole message ("NAME: cannot read it: REASON").
 std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input);
+
+// Whether `a` and `b` name one file: spelled alike, or leading to the same file (the device and
+// inode, links followed), so that "./a.txt", a link to it and another name of it are all "a.txt".
+// Never for standard input or output.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The message that refuses to write `what` ("the picture") to `output` when that is the file of
+// one of `inputs`, which the write would destroy: "p.png: the picture would overwrite the
+// program", `whose` being "the program". Nothing when it is none of them.
+std::optional<std::string> WouldOverwrite(const std::string& output, std::string_view what,
+                                          std::string_view whose,
+                                          std::span<const std::string> inputs);
 
 // Flushes standard output; when it could not all be written, the message with the cause
 // ("standard output: cannot write it: no space left on device").

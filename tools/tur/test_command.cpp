@@ -43,10 +43,10 @@ std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, T
   if (ta.junit == kStandardStream && ta.tap) {
     return report.Usage("test", "--tap and --junit - both want standard output");
   }
-  if (ta.junit && *ta.junit != kStandardStream &&
-      std::find(args.operands.begin(), args.operands.end(), *ta.junit) != args.operands.end()) {
-    return report.Fail(DisplayName(*ta.junit) + ": the JUnit report would overwrite it",
-                       kExitUsage);
+  if (ta.junit) {
+    if (auto refused = WouldOverwrite(*ta.junit, "the JUnit report", "it", args.operands)) {
+      return report.Fail(*refused, kExitUsage);
+    }
   }
   return std::nullopt;
 }
