@@ -256,6 +256,59 @@ TEST(TurForgiving, NoOutputTakesThePlaceOfAnInputByAnyName) {
   EXPECT_TRUE(fs::is_symlink(dir / "subs/ana.tur"));
 }
 
+// `bytes` with zeros after them up to a length that is a multiple of 4, which a program file has.
+std::string PaddedToRecords(std::string bytes) {
+  bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
+  return bytes;
+}
+
+TEST(TurForgiving, AFileThatHoldsNoProgramIsSaidForWhatItIs) {
+  TempDir dir("content");
+  const TurSession tur;
+  // A picture that tur drew, named where the program was meant.
+  ASSERT_EQ(tur({"run", kExamples + "/bb2.tur", "--picture", dir / "bb2.png"}).status, kExitOk);
+  const std::string png = PaddedToRecords(ReadFile(dir / "bb2.png"));
+  const std::string cases = dir.Write("c.cases", "blank -> halt\n");
+  for (const char* name : {"bb2.png", "bb2.tur", "bb2.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write(name, png);
+    const std::string line = path + ": holds a PNG image, not a program\n";
+    for (const char* command : {"run", "list", "dot"}) {
+      const Outcome o = tur({command, path});
+      EXPECT_EQ(o.status, kExitUsage) << command;
+      EXPECT_EQ(o.err, "tur: " + line) << command;
+      EXPECT_EQ(o.out, "") << command;
+    }
+    const Outcome graded = tur({"test", cases, path});
+    EXPECT_EQ(graded.status, kExitUsage);
+    EXPECT_THAT(graded.out, StartsWith(line));
+    EXPECT_EQ(tur({"asm", path, "-o", dir / "out.tur"}).err,
+              "tur: " + path + ": holds a PNG image, not a text source; nothing to assemble\n");
+    EXPECT_FALSE(fs::exists(dir / "out.tur"));
+    EXPECT_EQ(tur({"test", path, kExamples + "/bb2.tur"}).err,
+              "tur: " + path + ": holds a PNG image, not test cases; nothing run\n");
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* what;
+  } others[] = {
+      {"a.zip", std::string("PK\3\4\x14\0\0\0", 8), "a ZIP archive"},
+      {"a.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", "a PDF document"},
+      {"a.out",
+       std::string("\x7F"
+                   "ELF\2\1\1\0",
+                   8),
+       "an executable (ELF)"},
+      {"a.jpg", "\xFF\xD8\xFF\xE0", "a JPEG image"},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write(c.name, PaddedToRecords(c.bytes));
+    EXPECT_EQ(tur({"list", path}).err, "tur: " + path + ": holds " + c.what + ", not a program\n");
+  }
+}
+
 TEST(TurForgiving, NamesAndWordsFromOutsideCannotControlTheTerminal) {
   EXPECT_EQ(Shown("plain ñame ☺.tur"), "plain ñame ☺.tur");
   EXPECT_EQ(Shown("\033]0;owned\007"), "\\033]0;owned\\007");

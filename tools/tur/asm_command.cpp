@@ -66,6 +66,11 @@ int Asm(const Arguments& args, Context& context) {
                            "(tur list shows it as text)",
                        kExitUsage);
   }
+  if (const std::string_view content = KnownContent(input.bytes); !content.empty()) {
+    return report.Fail(DisplayName(source) + ": holds " + std::string(content) +
+                           ", not a text source; nothing to assemble",
+                       kExitUsage);
+  }
 
   const AsmResult r = Assemble(input.bytes);
   if (!r.ok()) {

@@ -8,6 +8,7 @@
 #include "tools/tur/grader.h"
 #include "tools/tur/input.h"
 #include "tools/tur/progress.h"
+#include "tools/tur/source.h"
 #include "tools/tur/test_report.h"
 
 namespace orv::tur {
@@ -57,6 +58,11 @@ std::optional<int> ReadCasesFile(const std::string& name, Context& context, Case
   Input input;
   if (auto failed = ReadInput(name, context, input)) return report.Fail(*failed, kExitUsage);
   if (input.truncated) return report.Fail(TooLarge(name), kExitUsage);
+  if (const std::string_view content = KnownContent(input.bytes); !content.empty()) {
+    return report.Fail(
+        DisplayName(name) + ": holds " + std::string(content) + ", not test cases; nothing run",
+        kExitUsage);
+  }
   cases = ReadCases(input.bytes);
   if (!cases.errors.empty()) {
     for (const SourceNote& e : cases.errors) {
