@@ -59,7 +59,32 @@ bool ReadsAsSource(std::string_view text) {
   return !code;
 }
 
+// The first bytes of the kinds of file most often named by mistake, each with what it is.
+struct Signature {
+  std::string_view magic;
+  std::string_view what;
+};
+constexpr Signature kSignatures[] = {
+    {"\x89PNG\r\n\x1a\n", "a PNG image"},
+    {"\xFF\xD8\xFF", "a JPEG image"},
+    {"GIF87a", "a GIF image"},
+    {"GIF89a", "a GIF image"},
+    {"%PDF-", "a PDF document"},
+    {"PK\x03\x04", "a ZIP archive"},
+    {"\x1F\x8B", "gzip-compressed data"},
+    {"\x7F"
+     "ELF",
+     "an executable (ELF)"},
+};
+
 }  // namespace
+
+std::string_view KnownContent(std::string_view bytes) {
+  for (const Signature& s : kSignatures) {
+    if (bytes.starts_with(s.magic)) return s.what;
+  }
+  return {};
+}
 
 bool LooksLikeRecords(std::string_view bytes) {
   if (bytes.empty() || bytes.size() % kRecordBytes != 0) return false;

@@ -62,6 +62,12 @@ struct LoadProblem {
   std::string note;
 };
 
+// What the bytes are when they begin as a kind of file that holds neither a program nor a text,
+// "a PNG image" (a picture tur drew, named where a program was meant), or nothing. The loader
+// would take such bytes for records of unknown kinds when their length is a multiple of 4, so a
+// reader asks this first. None of them begins with a kind of instruction or reads as a source.
+std::string_view KnownContent(std::string_view bytes);
+
 // Whether the bytes are program records: a whole number of records, each of a known kind.
 bool LooksLikeRecords(std::string_view bytes);
 

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
+#include "files/store/forwarding_file_system.h"
 #include "tests/tools/tur_session.h"
 
 namespace orv::tur {
@@ -116,6 +119,68 @@ TEST_F(TurExercises, StartWritesTheStatementTheCasesAndAnEmptyProgramAndNeverOve
     EXPECT_EQ(ReadFile(dir_ / "unary-addition.txt"), "halt\n");
     EXPECT_FALSE(fs::exists(dir_ / "unary-addition.cases"));
   }
+}
+
+// Every name in the folder, hidden ones too.
+std::vector<std::string> NamesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(TurExercises, AProgramAlreadyBegunIsNeverWrittenOver) {
+  // The student's program alone, or a link to it: nothing is written at all.
+  dir_.Write("mine.txt", "halt\n");
+  fs::create_symlink(dir_ / "mine.txt", dir_ / "erase.txt");
+  dir_.Write("unary-addition.txt", "right\nhalt\n");
+  for (const char* name : {"unary-addition", "erase"}) {
+    SCOPED_TRACE(name);
+    const Outcome o = Here({"start", name});
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_EQ(o.err, "tur: " + std::string(name) +
+                         ".txt is there already; nothing written (move or remove it to start "
+                         "again)\n");
+  }
+  EXPECT_EQ(ReadFile(dir_ / "unary-addition.txt"), "right\nhalt\n");
+  EXPECT_EQ(ReadFile(dir_ / "mine.txt"), "halt\n");
+  EXPECT_EQ(NamesIn(dir_.path()),
+            (std::vector<std::string>{"erase.txt", "mine.txt", "unary-addition.txt"}));
+}
+
+// The real files, with writes that fail from the `from`-th on as they do past a size limit.
+class WritesCutOff final : public ForwardingFileSystem {
+ public:
+  WritesCutOff(FileSystem& inner, int from) : ForwardingFileSystem(inner), left_(from) {}
+
+ protected:
+  int Refuse(FileCall call) override {
+    return call == FileCall::kWriteBytes && --left_ < 0 ? EFBIG : 0;
+  }
+
+ private:
+  int left_;
+};
+
+TEST_F(TurExercises, StartWritesAllOfItOrNothing) {
+  PosixFileSystem posix;
+  for (int written = 0; written < 3; ++written) {
+    SCOPED_TRACE(written);
+    WritesCutOff limited(posix, written);
+    tur_.files = &limited;
+    const Outcome o = Here({"start", "unary-addition"});
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_THAT(o.err, ::testing::EndsWith(": cannot write it: file too large; nothing written\n"));
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(NamesIn(dir_.path()), std::vector<std::string>{});
+  }
+  // Nothing stands in the way of starting again once there is room.
+  tur_.files = nullptr;
+  const Outcome again = Here({"start", "unary-addition"});
+  EXPECT_EQ(again.status, kExitOk) << again.err;
+  EXPECT_EQ(NamesIn(dir_.path()),
+            (std::vector<std::string>{"unary-addition.cases", "unary-addition.statement",
+                                      "unary-addition.txt"}));
 }
 
 TEST_F(TurExercises, SaysWhatIsWrong) {

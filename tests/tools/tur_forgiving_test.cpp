@@ -1,10 +1,18 @@
 // The tur that a new user meets: a source given where a program file was meant, standard input
 // and output, help for each command, the same words for the same trouble, names that cannot
 // harm the terminal, bounded input, and a long run that shows its progress and stops on Ctrl-C.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "files/store/program_file.h"
 #include "tests/tools/tur_session.h"
@@ -138,14 +146,56 @@ TEST(TurForgiving, EveryCommandPrintsItsHelpAndSucceeds) {
   EXPECT_THAT(tur({"run", "--fast"}).err, HasSubstr("(see tur run --help)"));
 }
 
+// Should a read wait on the FIFO `path` for ever, a writer comes after a while and leaves at once,
+// which ends the read with nothing, and the test learns that one had to.
+class FifoRescue {
+ public:
+  explicit FifoRescue(const std::string& path)
+      : thread_([this, path] {
+          std::unique_lock lock(mutex_);
+          while (!done_) {
+            if (wake_.wait_for(lock, std::chrono::seconds(3), [this] { return done_; })) break;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+              ::close(fd);
+              rescued_ = true;
+            }
+          }
+        }) {}
+  ~FifoRescue() { Stop(); }
+  // Whether a read had to be set free.
+  bool Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return rescued_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::atomic<bool> rescued_{false};
+  std::thread thread_;
+};
+
 TEST(TurForgiving, TheSameCauseHasTheSameMessageInEveryCommand) {
   TempDir dir("same");
   const std::string cases = dir.Write("c.cases", "blank -> halt\n");
   const std::string program = kExamples + "/bb2.tur";
+  const std::string fifo = dir / "fifo.tur";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FifoRescue rescue(fifo);
   const TurSession tur;
   for (const auto& [name, message] :
        {std::pair{dir.path().string(), ": cannot read it: it is a directory\n"},
-        std::pair{dir / "gone.tur", ": cannot read it: no such file or directory\n"}}) {
+        std::pair{dir / "gone.tur", ": cannot read it: no such file or directory\n"},
+        std::pair{fifo,
+                  ": cannot read it: it is a named pipe, which tur does not wait on (give - and "
+                  "send it to standard input)\n"}}) {
     SCOPED_TRACE(name);
     const std::string line = name + message;
     EXPECT_EQ(tur({"list", name}).err, "tur: " + line);
@@ -162,6 +212,100 @@ TEST(TurForgiving, TheSameCauseHasTheSameMessageInEveryCommand) {
     EXPECT_EQ(tur({"asm", kExamples + "/bb2.txt", "-o", output}).err, line);
     EXPECT_EQ(tur({"test", cases, program, "--junit", output}).err, line);
     EXPECT_EQ(tur({"run", program, "--picture", output}).err, line);
+  }
+  EXPECT_FALSE(rescue.Stop()) << "a read waited on the FIFO";
+}
+
+TEST(TurForgiving, NoOutputTakesThePlaceOfAnInputByAnyName) {
+  TempDir dir("overwrite");
+  fs::create_directory(dir / "subs");
+  const std::string source = dir.Write("subs/ana.txt", ReadFile(kExamples + "/bb2.txt"));
+  const std::string cases = dir.Write("c.cases", "blank -> halt\n");
+  fs::create_symlink(source, dir / "link.txt");
+  fs::create_hard_link(source, dir / "hard.txt");
+  fs::create_symlink(source, dir / "subs/ana.tur");  // where asm writes by default
+  const std::string respelt = dir / "subs/../subs/./ana.txt";
+  const std::string asmOver = ": the output would overwrite the source\n";
+  const std::string junitOver = ": the JUnit report would overwrite it\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;  // after "tur: "
+  } cases_[] = {
+      {{"asm", source, "-o", respelt}, respelt + asmOver},
+      {{"asm", source, "-o", dir / "link.txt"}, dir / "link.txt" + asmOver},
+      {{"asm", respelt, "-o", dir / "hard.txt"}, dir / "hard.txt" + asmOver},
+      {{"asm", source}, dir / "subs/ana.tur" + asmOver},
+      {{"test", "--junit", respelt, cases, source}, respelt + junitOver},
+      {{"test", cases, dir / "link.txt", "--junit", dir / "hard.txt"},
+       dir / "hard.txt" + junitOver},
+      {{"test", "--junit", dir / "subs/../c.cases", cases, source},
+       dir / "subs/../c.cases" + junitOver},
+      {{"run", source, "--picture", respelt},
+       respelt + ": the picture would overwrite the program\n"},
+  };
+  const TurSession tur;
+  for (const auto& c : cases_) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome o = tur(c.args);
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_EQ(o.err, "tur: " + c.message);
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_EQ(ReadFile(source), ReadFile(kExamples + "/bb2.txt"));
+  EXPECT_EQ(ReadFile(cases), "blank -> halt\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "subs/ana.tur"));
+}
+
+// `bytes` with zeros after them up to a length that is a multiple of 4, which a program file has.
+std::string PaddedToRecords(std::string bytes) {
+  bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
+  return bytes;
+}
+
+TEST(TurForgiving, AFileThatHoldsNoProgramIsSaidForWhatItIs) {
+  TempDir dir("content");
+  const TurSession tur;
+  // A picture that tur drew, named where the program was meant.
+  ASSERT_EQ(tur({"run", kExamples + "/bb2.tur", "--picture", dir / "bb2.png"}).status, kExitOk);
+  const std::string png = PaddedToRecords(ReadFile(dir / "bb2.png"));
+  const std::string cases = dir.Write("c.cases", "blank -> halt\n");
+  for (const char* name : {"bb2.png", "bb2.tur", "bb2.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write(name, png);
+    const std::string line = path + ": holds a PNG image, not a program\n";
+    for (const char* command : {"run", "list", "dot"}) {
+      const Outcome o = tur({command, path});
+      EXPECT_EQ(o.status, kExitUsage) << command;
+      EXPECT_EQ(o.err, "tur: " + line) << command;
+      EXPECT_EQ(o.out, "") << command;
+    }
+    const Outcome graded = tur({"test", cases, path});
+    EXPECT_EQ(graded.status, kExitUsage);
+    EXPECT_THAT(graded.out, StartsWith(line));
+    EXPECT_EQ(tur({"asm", path, "-o", dir / "out.tur"}).err,
+              "tur: " + path + ": holds a PNG image, not a text source; nothing to assemble\n");
+    EXPECT_FALSE(fs::exists(dir / "out.tur"));
+    EXPECT_EQ(tur({"test", path, kExamples + "/bb2.tur"}).err,
+              "tur: " + path + ": holds a PNG image, not test cases; nothing run\n");
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* what;
+  } others[] = {
+      {"a.zip", std::string("PK\3\4\x14\0\0\0", 8), "a ZIP archive"},
+      {"a.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", "a PDF document"},
+      {"a.out",
+       std::string("\x7F"
+                   "ELF\2\1\1\0",
+                   8),
+       "an executable (ELF)"},
+      {"a.jpg", "\xFF\xD8\xFF\xE0", "a JPEG image"},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write(c.name, PaddedToRecords(c.bytes));
+    EXPECT_EQ(tur({"list", path}).err, "tur: " + path + ": holds " + c.what + ", not a program\n");
   }
 }
 

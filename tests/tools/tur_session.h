@@ -31,12 +31,13 @@ struct TurSession {
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   unsigned cores = 4;
   std::vector<std::string> exercises;
+  FileSystem* files = nullptr;  // the file layer, when not the real one
 
   Outcome operator()(const std::vector<std::string>& args) const {
-    PosixFileSystem files;
+    PosixFileSystem posix;
     std::istringstream in(input);
     std::ostringstream out, err;
-    Context context{in, out, err, files};
+    Context context{in, out, err, files ? *files : posix};
     context.inIsTerminal = inIsTerminal;
     context.outIsTerminal = outIsTerminal;
     context.errIsTerminal = errIsTerminal;

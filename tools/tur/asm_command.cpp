@@ -53,8 +53,8 @@ int Asm(const Arguments& args, Context& context) {
   const std::string& source = args.operands[0];
   if (args.wrongValue) return report.Usage("asm", *args.wrongValue);
   const std::string output = args.Value("-o").value_or(DefaultOutput(source));
-  if (output == source && source != kStandardStream) {
-    return report.Fail(DisplayName(source) + ": the output would overwrite the source", kExitUsage);
+  if (auto refused = WouldOverwrite(output, "the output", "the source", args.operands)) {
+    return report.Fail(*refused, kExitUsage);
   }
 
   Input input;
@@ -64,6 +64,11 @@ int Asm(const Arguments& args, Context& context) {
     return report.Fail(DisplayName(source) +
                            ": holds program records, not a text source; nothing to assemble "
                            "(tur list shows it as text)",
+                       kExitUsage);
+  }
+  if (const std::string_view content = KnownContent(input.bytes); !content.empty()) {
+    return report.Fail(DisplayName(source) + ": holds " + std::string(content) +
+                           ", not a text source; nothing to assemble",
                        kExitUsage);
   }
 

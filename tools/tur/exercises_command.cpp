@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ostream>
+#include <span>
 
 #include "tools/tur/command.h"
 #include "tools/tur/exit_status.h"
@@ -89,6 +90,63 @@ int List(const std::string& dir, Context& context, Reporter& report) {
   return kExitOk;
 }
 
+// A file to write and what it is to hold.
+using NewFile = std::pair<std::string, std::string_view>;
+
+// The message that names those of `files` that are there already (a link to nowhere too), or
+// nothing when none is.
+std::optional<std::string> ThereAlready(std::span<const NewFile> files, Context& context) {
+  std::vector<std::string> there;
+  for (const auto& [file, text] : files) {
+    std::string resolved;
+    const FileStatus s = context.fs.ResolveLink(file, resolved);
+    if (s.ok() || s.error() != ENOENT) there.push_back(file);
+  }
+  if (there.empty()) return std::nullopt;
+  std::string which = Shown(there[0]);
+  for (std::size_t i = 1; i < there.size(); ++i) which += ", " + Shown(there[i]);
+  return which + (there.size() == 1 ? " is" : " are") +
+         " there already; nothing written (move or remove " + (there.size() == 1 ? "it" : "them") +
+         " to start again)";
+}
+
+// Writes every one of `files` or none, so that a set cut short (a full disk, a size limit) never
+// stands in the way of starting again: each is written whole under a temporary name beside its
+// own first, and only when all are written do they take their names, none over a file that has
+// come there meanwhile. On failure whatever was written is removed again and the message returned.
+std::optional<std::string> WriteAll(std::span<const NewFile> files, Context& context) {
+  FileSystem& fs = context.fs;
+  std::vector<std::string> written;  // temporary names, then the files' own
+  const auto undo = [&](std::string message) {
+    for (const std::string& path : written) (void)fs.Remove(path);
+    return message;
+  };
+  for (const auto& [file, text] : files) {
+    FileHandle handle = kNoFile;
+    std::string temp;
+    FileStatus s = fs.CreateTemp(file, handle, temp);
+    if (s.ok()) {
+      written.push_back(temp);
+      s = fs.WriteBytes(handle,
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      if (s.ok()) s = fs.Sync(handle);
+      const FileStatus closed = fs.Close(handle);
+      if (s.ok()) s = closed;
+    }
+    if (!s.ok()) return undo(CannotWrite(file, Reason(s.error()) + "; nothing written"));
+  }
+  if (auto refused = ThereAlready(files, context)) return undo(*refused);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i].first;
+    if (const FileStatus s = fs.Rename(written[i], file); !s.ok()) {
+      return undo(CannotWrite(file, Reason(s.error()) + "; nothing written"));
+    }
+    written[i] = file;
+  }
+  (void)fs.SyncDirectory(files[0].first);
+  return std::nullopt;
+}
+
 int Start(const std::string& dir, const std::string& wanted, Context& context, Reporter& report) {
   const std::vector<Exercise> exercises = ExercisesIn(dir, context);
   const auto it = std::find_if(exercises.begin(), exercises.end(), [&](const Exercise& e) {
@@ -107,29 +165,14 @@ int Start(const std::string& dir, const std::string& wanted, Context& context, R
   const std::string program = "# " + it->title + ": your program. What it must do is in " + name +
                               ".statement;\n# check it with: tur test " + name + ".cases " + name +
                               ".txt\n\n";
-  const std::pair<std::string, std::string_view> files[] = {
+  const NewFile files[] = {
       {name + std::string(kStatement), statement.bytes},
       {name + std::string(kCases), cases.bytes},
       {name + ".txt", program},
   };
   // Nothing is written over: a program already begun is the student's work.
-  std::vector<std::string> there;
-  for (const auto& [file, text] : files) {
-    std::string resolved;
-    const FileStatus s = context.fs.ResolveLink(file, resolved);
-    if (s.ok() || s.error() != ENOENT) there.push_back(file);
-  }
-  if (!there.empty()) {
-    std::string which = Shown(there[0]);
-    for (std::size_t i = 1; i < there.size(); ++i) which += ", " + Shown(there[i]);
-    return report.Fail(which + (there.size() == 1 ? " is" : " are") +
-                           " there already; nothing written (move or remove " +
-                           (there.size() == 1 ? "it" : "them") + " to start again)",
-                       kExitUsage);
-  }
-  for (const auto& [file, text] : files) {
-    if (auto failed = WriteOutput(file, text, context)) return report.Fail(*failed, kExitUsage);
-  }
+  if (auto refused = ThereAlready(files, context)) return report.Fail(*refused, kExitUsage);
+  if (auto failed = WriteAll(files, context)) return report.Fail(*failed, kExitUsage);
   context.out << "wrote " << Shown(files[0].first) << ", " << Shown(files[1].first) << " and "
               << Shown(files[2].first) << "\ncheck your program with: tur test "
               << Shown(files[1].first) << ' ' << Shown(files[2].first) << '\n';

@@ -80,6 +80,17 @@ int OpenSubmission(const std::string& name, std::string& refused) {
   return -1;
 }
 
+// What a file that tur will not read is, for the end of "cannot read it: ", or nothing for one
+// it reads.
+std::string_view NoFile(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return "it is a named pipe, which tur does not wait on (give - and send it to standard "
+           "input)";
+  }
+  if (S_ISBLK(mode)) return "it is a block device, not a file";
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input,
@@ -94,16 +105,26 @@ std::optional<std::string> ReadInput(const std::string& name, Context& context, 
     if (context.in.bad()) return CannotRead(name, "a read error");
     return std::nullopt;
   }
-  // Any file that can be read will do, a pipe or a device as well as an ordinary file, but for a
-  // submission; a directory opens but cannot be read, so it is told by what it is.
+  // An ordinary file or a device that gives bytes (/dev/zero is cut at the limit like any
+  // file), but for a submission, which must be an ordinary file in its folder. A named pipe is
+  // refused: its open waits for a writer and its reads for data, which may never come, so it is
+  // opened without waiting just to learn what it is; a pipe belongs on standard input. A
+  // directory opens but cannot be read, so it is told by what it is.
   std::string refused;
-  const int fd = rule == InputRule::kSubmission ? OpenSubmission(name, refused)
-                                                : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = rule == InputRule::kSubmission
+                     ? OpenSubmission(name, refused)
+                     : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return CannotRead(name, rule == InputRule::kSubmission ? refused : Reason(errno));
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
     error = EISDIR;
+  } else if (const std::string_view what = NoFile(st.st_mode); !what.empty()) {
+    ::close(fd);
+    return CannotRead(name, what);
   } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ReadBounded(input, error, [&](char* buffer, std::size_t want, int& failure) -> long {
       for (;;) {
         const ssize_t n = ::read(fd, buffer, want);
@@ -116,6 +137,27 @@ std::optional<std::string> ReadInput(const std::string& name, Context& context, 
   }
   ::close(fd);
   if (error != 0) return CannotRead(name, Reason(error));
+  return std::nullopt;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == kStandardStream || b == kStandardStream) return false;
+  if (a == b) return true;
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+std::optional<std::string> WouldOverwrite(const std::string& output, std::string_view what,
+                                          std::string_view whose,
+                                          std::span<const std::string> inputs) {
+  for (const std::string& input : inputs) {
+    if (SameFile(output, input)) {
+      return DisplayName(output) + ": " + std::string(what) + " would overwrite " +
+             std::string(whose);
+    }
+  }
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,16 +19,29 @@ struct Input {
   bool truncated = false;  // there was more than that
 };
 
-// What a file may be to be read. A command reads any file its user names, a pipe or a device as
-// well; a submission to be graded is read only from an ordinary file, and through a symbolic link
-// only when it leads to a file inside the link's own folder, so that a submission cannot bring the
-// grader's own files (its environment, its secrets) into the reports.
+// What a file may be to be read. A command reads any file its user names, a device as well as an
+// ordinary file (a named pipe, a block device or a directory is refused for what it is, without
+// waiting on it); a submission to be graded is read only from an ordinary file, and through a
+// symbolic link only when it leads to a file inside the link's own folder, so that a submission
+// cannot bring the grader's own files (its environment, its secrets) into the reports.
 enum class InputRule { kAnyFile, kSubmission };
 
-// The bytes of `name` ("-": standard input). On failure returns the whole message
-// ("NAME: cannot read it: REASON").
+// The bytes of `name` ("-": standard input, which may be anything). On failure returns the whole
+// message ("NAME: cannot read it: REASON").
 std::optional<std::string> ReadInput(const std::string& name, Context& context, Input& input,
                                      InputRule rule = InputRule::kAnyFile);
+
+// Whether `a` and `b` name one file: spelled alike, or leading to the same file (the device and
+// inode, links followed), so that "./a.txt", a link to it and another name of it are all "a.txt".
+// Never for standard input or output.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The message that refuses to write `what` ("the picture") to `output` when that is the file of
+// one of `inputs`, which the write would destroy: "p.png: the picture would overwrite the
+// program", `whose` being "the program". Nothing when it is none of them.
+std::optional<std::string> WouldOverwrite(const std::string& output, std::string_view what,
+                                          std::string_view whose,
+                                          std::span<const std::string> inputs);
 
 // Flushes standard output; when it could not all be written, the message with the cause
 // ("standard output: cannot write it: no space left on device").

@@ -20,6 +20,10 @@ LoadProblem LoadProgram(const std::string& name, Context& context, LoadedProgram
   if (auto failed = ReadInput(name, context, input, rule)) {
     return Unreadable(*failed);
   }
+  // A picture or an archive named by mistake would load as records of unknown kinds and run.
+  if (const std::string_view content = KnownContent(input.bytes); !content.empty()) {
+    return Unreadable(DisplayName(name) + ": holds " + std::string(content) + ", not a program");
+  }
   // More than a program file can hold is the loader's to refuse; a source that large is not
   // assembled at all.
   if (input.truncated && GuessForm(name, input.bytes).form == ProgramForm::kTextSource) {

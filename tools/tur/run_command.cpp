@@ -1,5 +1,4 @@
 // tur run: a program run on a tape, how the run ended, and the run's picture if wanted.
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -116,11 +115,9 @@ std::optional<int> CheckPicture(const RunArgs& ra, const Context& context, Repor
         "or a pipe",
         kExitUsage);
   }
-  std::error_code ec;
-  if (ra.file != kStandardStream &&
-      (picture == ra.file || std::filesystem::equivalent(picture, ra.file, ec))) {
-    return report.Fail(DisplayName(picture) + ": the picture would overwrite the program",
-                       kExitUsage);
+  if (auto refused =
+          WouldOverwrite(picture, "the picture", "the program", std::span(&ra.file, 1))) {
+    return report.Fail(*refused, kExitUsage);
   }
   if (auto refused = CheckOutput(picture, context)) return report.Fail(*refused, kExitUsage);
   return std::nullopt;

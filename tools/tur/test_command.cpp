@@ -8,6 +8,7 @@
 #include "tools/tur/grader.h"
 #include "tools/tur/input.h"
 #include "tools/tur/progress.h"
+#include "tools/tur/source.h"
 #include "tools/tur/test_report.h"
 
 namespace orv::tur {
@@ -43,10 +44,10 @@ std::optional<int> ReadTestArgs(const Arguments& args, const Context& context, T
   if (ta.junit == kStandardStream && ta.tap) {
     return report.Usage("test", "--tap and --junit - both want standard output");
   }
-  if (ta.junit && *ta.junit != kStandardStream &&
-      std::find(args.operands.begin(), args.operands.end(), *ta.junit) != args.operands.end()) {
-    return report.Fail(DisplayName(*ta.junit) + ": the JUnit report would overwrite it",
-                       kExitUsage);
+  if (ta.junit) {
+    if (auto refused = WouldOverwrite(*ta.junit, "the JUnit report", "it", args.operands)) {
+      return report.Fail(*refused, kExitUsage);
+    }
   }
   return std::nullopt;
 }
@@ -57,6 +58,11 @@ std::optional<int> ReadCasesFile(const std::string& name, Context& context, Case
   Input input;
   if (auto failed = ReadInput(name, context, input)) return report.Fail(*failed, kExitUsage);
   if (input.truncated) return report.Fail(TooLarge(name), kExitUsage);
+  if (const std::string_view content = KnownContent(input.bytes); !content.empty()) {
+    return report.Fail(
+        DisplayName(name) + ": holds " + std::string(content) + ", not test cases; nothing run",
+        kExitUsage);
+  }
   cases = ReadCases(input.bytes);
   if (!cases.errors.empty()) {
     for (const SourceNote& e : cases.errors) {
