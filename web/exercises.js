@@ -133,6 +133,13 @@ function addTeacher(exercise) {
 
 // ---- Check.
 
+// A case as the results list it: the grader's label is the line number and the name, which
+// beside the count of cases would read as the case's number, so the line is said to be one.
+function caseName(label) {
+  const space = label.indexOf(' ');
+  return `${label.slice(space + 1)} (line ${label.slice(0, space)})`;
+}
+
 function line(text, className) {
   const p = document.createElement('p');
   p.textContent = text;
@@ -171,11 +178,12 @@ function check() {
   results.appendChild(line(`${report.passed} passed, ${report.failed} failed` +
                            (all ? ': well done.' : ''), all ? 'passed' : 'failed'));
   for (const c of report.cases) {
+    const name = caseName(c.label);
     if (c.passed) {
-      results.appendChild(line(`${c.label}: passed`, 'case-passed'));
+      results.appendChild(line(`${name}: passed`, 'case-passed'));
       continue;
     }
-    results.appendChild(line(`${c.label}: failed`, 'case-failed'));
+    results.appendChild(line(`${name}: failed`, 'case-failed'));
     const pre = document.createElement('pre');
     pre.textContent = c.lines.join('\n');
     results.appendChild(pre);

@@ -27,12 +27,21 @@ std::optional<Ending> EndingOf(RunEnd end) {
 
 std::string CellsText(std::string_view cells) { return Quoted(Cp437ToUtf8(cells)); }
 
-// The cells from `from` on, as many as `n`, as far as the tape goes.
-std::string CellsFrom(const Tape& tape, int from, std::size_t n) {
-  std::string cells;
-  for (int cell = from; cell <= TapeCapacity && cells.size() < n; ++cell) {
-    cells += static_cast<char>(tape[cell]);
+// The cells that a check from `from` on with `n` cells looks at: just those `n` for a window;
+// otherwise on to the last cell that is not blank, where it lies further, so that anything left
+// behind the expected text shows.
+std::string CellsFrom(const Tape& tape, int from, std::size_t n, bool window) {
+  int last = std::min(TapeCapacity, from + static_cast<int>(n) - 1);
+  if (!window) {
+    for (int cell = TapeCapacity; cell > last; --cell) {
+      if (tape[cell] != ' ') {
+        last = cell;
+        break;
+      }
+    }
   }
+  std::string cells;
+  for (int cell = from; cell <= last; ++cell) cells += static_cast<char>(tape[cell]);
   return cells;
 }
 
@@ -49,8 +58,8 @@ Seen Look(const TestCase& c, const MachineRun& s, bool showPlace, CaseResult& re
     int from = 0;
     if (c.tapeCheck->from) {
       from = *c.tapeCheck->from;
-      cells = CellsFrom(s.tape, from, c.tapeCheck->cells.size());
-      seen.text += ", tape from " + std::to_string(from) + " " + CellsText(cells);
+      cells = CellsFrom(s.tape, from, c.tapeCheck->cells.size(), c.tapeCheck->window);
+      seen.text += ", " + TapeCheck{from, c.tapeCheck->window, cells}.Words();
     } else {
       const WrittenPart written = WrittenPartOf(s.tape);
       cells = written.cells;
@@ -60,8 +69,12 @@ Seen Look(const TestCase& c, const MachineRun& s, bool showPlace, CaseResult& re
     if (cells != c.tapeCheck->cells) {
       seen.asExpected = false;
       const std::string& want = c.tapeCheck->cells;
+      // Past the end of either text, its cells are blank: a `tape from` check looks on beyond it.
+      const auto cell = [](const std::string& t, std::size_t i) {
+        return i < t.size() ? t[i] : ' ';
+      };
       std::size_t i = 0;
-      while (i < cells.size() && i < want.size() && cells[i] == want[i]) ++i;
+      while (i < std::max(cells.size(), want.size()) && cell(cells, i) == cell(want, i)) ++i;
       result.tape = TapeDifference{from, want, cells, from + static_cast<int>(i)};
     }
   } else {

@@ -315,16 +315,29 @@ class LineReader {
   std::optional<Mistake> ReadTapeCheck() {
     TapeCheck check;
     if (auto m = Advance()) return m;
+    std::optional<Token> window;
+    int last = 0;
     if (IsWord(U"from")) {
       uint64_t from = 0;
       if (auto m = ReadCell("tape from", TapeCapacity, from)) return m;
       check.from = static_cast<int>(from);
+    } else if (token_.kind == Kind::kWord && token_.text.find(U"..") != std::u32string::npos) {
+      if (auto m = ReadWindow(check, last)) return m;
+      window = token_;
+      if (auto m = Advance()) return m;
     }
     if (token_.kind != Kind::kString) {
       return Mistake{token_.column, "tape needs the text it must hold, in double quotes"};
     }
     if (auto m = Cells(token_, check.cells)) return m;
-    if (check.from) {
+    if (window) {
+      const std::size_t size = static_cast<std::size_t>(last - *check.from + 1);
+      if (check.cells.size() != size) {
+        return Mistake{token_.column, "the text has " + Plural(check.cells.size(), "cell") +
+                                          ", and " + Utf8(window->text) + " is " +
+                                          Plural(size, "cell")};
+      }
+    } else if (check.from) {
       if (auto m = Fits(token_, static_cast<uint64_t>(*check.from), check.cells.size())) return m;
     } else if (check.cells.starts_with(' ') || check.cells.ends_with(' ')) {
       return Mistake{token_.column,
@@ -333,6 +346,28 @@ class LineReader {
     }
     case_.tapeCheck = std::move(check);
     return Advance();
+  }
+
+  // `FIRST..LAST`, the cells of a window: both on the tape, the first not after the last.
+  std::optional<Mistake> ReadWindow(TapeCheck& check, int& last) {
+    const std::u32string& text = token_.text;
+    const std::size_t dots = text.find(U"..");
+    Token first = token_, second = token_;
+    first.text = text.substr(0, dots);
+    second.text = text.substr(dots + 2);
+    const auto a = Number(first), b = Number(second);
+    const std::string range = "from 1 to " + std::to_string(TapeCapacity);
+    if (!a || !b) {
+      return Mistake{token_.column, "tape FIRST..LAST needs two cell numbers " + range};
+    }
+    if (*a < 1 || *b < 1 || *a > TapeCapacity || *b > TapeCapacity) {
+      return Mistake{token_.column, "the cells of tape FIRST..LAST must be " + range};
+    }
+    if (*a > *b) return Mistake{token_.column, "tape FIRST..LAST needs FIRST no later than LAST"};
+    check.from = static_cast<int>(*a);
+    check.window = true;
+    last = static_cast<int>(*b);
+    return std::nullopt;
   }
 
   const SourceLine& line_;
@@ -365,13 +400,20 @@ std::string_view EndingName(Ending ending) {
   return "";
 }
 
+std::string TapeCheck::Words() const {
+  std::string words = "tape ";
+  if (from && window) {
+    words += std::to_string(*from) + ".." +
+             std::to_string(*from + static_cast<int>(cells.size()) - 1) + " ";
+  } else if (from) {
+    words += "from " + std::to_string(*from) + " ";
+  }
+  return words + CellsText(cells);
+}
+
 std::string TestCase::Expected() const {
   std::string text(EndingName(ending));
-  if (tapeCheck) {
-    text += ", tape ";
-    if (tapeCheck->from) text += "from " + std::to_string(*tapeCheck->from) + " ";
-    text += CellsText(tapeCheck->cells);
-  }
+  if (tapeCheck) text += ", " + tapeCheck->Words();
   if (head) text += ", head " + std::to_string(*head);
   if (pc) text += ", pc " + std::to_string(*pc);
   return text;

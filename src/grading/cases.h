@@ -13,9 +13,10 @@
 // `no halt instruction`, `bad jump` or `never halts`; and after a halt, off the tape or no halt
 // instruction, what the run must leave, in any order, commas between them optional:
 // `tape "TEXT"` (the written part, from the first to the last non-blank cell), `tape from CELL
-// "TEXT"` (the cells from CELL on), `head CELL`, `pc N`. In a quoted text, a backslash and a
-// quote are written with a backslash in front; the text is in the simulator's code page, a
-// space is a blank cell. `#` outside quotes starts a comment.
+// "TEXT"` (the cells from CELL on: TEXT, then blanks to the tape's end), `tape FIRST..LAST
+// "TEXT"` (those cells alone, as many as TEXT has), `head CELL`, `pc N`. In a quoted text, a
+// backslash and a quote are written with a backslash in front; the text is in the simulator's
+// code page, a space is a blank cell. `#` outside quotes starts a comment.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,12 @@ std::string_view EndingName(Ending ending);
 
 struct TapeCheck {
   std::optional<int> from;  // none: the written part as a whole
-  std::string cells;        // CP437
+  // Only the cells that `cells` covers from `from`; otherwise every cell after them is blank.
+  bool window = false;
+  std::string cells;  // CP437
+
+  // How the cases file writes the check: `tape "11"`, `tape from 10 "11"`, `tape 10..11 "11"`.
+  std::string Words() const;
 };
 
 struct TestCase {

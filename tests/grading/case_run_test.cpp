@@ -5,6 +5,7 @@
 
 #include "grading/runner.h"
 #include "grading/tape_text.h"
+#include "grading/words.h"
 #include "tests/source/test_programs.h"
 
 namespace orv::grading {
@@ -55,6 +56,72 @@ TEST(CaseRunTest, TheCaretMarksTheFirstCellThatDiffers) {
     EXPECT_EQ(lines[3], c.gotRow);
     EXPECT_EQ(lines[4], c.caretRow);
   }
+}
+
+// `tape from CELL` looks at every cell from CELL to the tape's end, so nothing left behind the
+// text passes, and at none before it; a window looks at its own cells alone.
+TEST(CaseRunTest, EachTapeCheckLooksAtItsOwnCells) {
+  const char* const kAbx = "right\nright\nwrite x\nhalt\n";  // "ab" becomes "abx"
+  const struct {
+    const char* what;
+    const char* source;
+    const char* check;
+    const char* got;  // empty: the case passes
+    const char* caretRow;
+  } cases[] = {
+      {"a cell written after the text", kAbx, "tape from 500 \"ab\"", "tape from 500 \"abx\"",
+       "                   ^ cell 502"},
+      {"a cell written after a blank after the text", "right\nright\nright\nwrite x\nhalt\n",
+       "tape from 500 \"ab\"", "tape from 500 \"ab x\"", "                    ^ cell 503"},
+      {"a cell written before the text", "left\nwrite x\nhalt\n", "tape from 500 \"ab\"", "", ""},
+      {"blanks the text ends in", "right\nwrite ' '\nhalt\n", "tape from 500 \"a  \"", "", ""},
+      {"a window, and a cell written after it", kAbx, "tape 500..501 \"ab\"", "", ""},
+      {"a window that differs", kAbx, "tape 499..502 \" aby\"", "tape 499..502 \" abx\"",
+       "                    ^ cell 502"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LoadedProgram p = AssembledProgram(c.source);
+    const TestCase tc = OnlyCase(std::string("\"ab\" -> halt, ") + c.check);
+    const CaseResult r = RunCase(p.program, p.count, tc);
+    EXPECT_EQ(r.passed, *c.got == 0) << r.got;
+    if (r.passed) continue;
+    EXPECT_EQ(r.got, "\"HALT,\" after " + Plural(p.count, "step") + ", " + c.got);
+    const std::vector<std::string> lines = Explanation(tc, r);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], c.caretRow);
+  }
+}
+
+// A tape left blank has no cells of its own to number the difference by: it is shown, and the
+// caret numbered, from the cell where the case's text began.
+TEST(CaseRunTest, ABlankTapeGotBackIsShownFromWhereTheTextBegan) {
+  const LoadedProgram p = AssembledProgram("write ' '\nright\nwrite ' '\nhalt\n");
+  const TestCase tc = OnlyCase("\"ab\" at 7 -> halt, tape \"ab\"");
+  const CaseResult r = RunCase(p.program, p.count, tc);
+  EXPECT_THAT(
+      Explanation(tc, r),
+      ElementsAre("expected:       halt, tape \"ab\"", "got:            \"HALT,\" after 4 steps",
+                  "expected tape:  \"ab\"  from cell 7", "got tape:       \"\"  from cell 7",
+                  "                 ^ cell 7", "head 8, pc 4"));
+}
+
+// The loop watch starts a few thousand steps into a run; a case's own limit holds past that point
+// as it does before it.
+TEST(CaseRunTest, ACaseLimitPastTheStartOfTheLoopWatchIsKept) {
+  // Walks to the last digit, then counts up in binary until the carry reaches the x: 7,151 steps,
+  // with no state ever repeated.
+  const LoadedProgram p =
+      AssembledProgram("end: right\nif 0 end\nleft\n" + source::BinaryCounter("done: halt\n"));
+  const std::string tape = "\"x000000000\"";
+  const CaseResult cut = RunCase(p.program, p.count, OnlyCase(tape + " limit 5000 -> halt"));
+  EXPECT_FALSE(cut.passed);
+  EXPECT_EQ(cut.steps, 5000u);
+  EXPECT_EQ(cut.ending, "step limit: no end after 5000 steps");
+  EXPECT_TRUE(RunCase(p.program, p.count, OnlyCase(tape + " limit 5000 -> never halts")).passed);
+  const CaseResult whole = RunCase(p.program, p.count, OnlyCase(tape + " limit 8000 -> halt"));
+  EXPECT_TRUE(whole.passed);
+  EXPECT_EQ(whole.steps, 7151u);
 }
 
 TEST(CaseRunTest, ALoopIsToldByItsInstructionsPeriodAndFirstStep) {

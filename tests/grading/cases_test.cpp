@@ -55,6 +55,31 @@ TEST(CasesTest, ReadsEveryPartOfACase) {
   EXPECT_EQ(f.cases[5].ending, Ending::kBadJump);
 }
 
+// The three ways to check the tape, read and written back as the file writes them.
+TEST(CasesTest, ReadsTheWrittenPartTheCellsFromACellOnAndAWindow) {
+  const struct {
+    const char* check;
+    std::optional<int> from;
+    bool window;
+    const char* cells;
+  } cases[] = {
+      {"tape \"1 1\"", std::nullopt, false, "1 1"},
+      {"tape from 7 \"1 \"", 7, false, "1 "},
+      {"tape 7..9 \"1 1\"", 7, true, "1 1"},
+      {"tape 1000..1000 \"x\"", 1000, true, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    const CasesFile f = ReadCases(std::string("blank -> halt, ") + c.check + "\n");
+    ASSERT_TRUE(f.errors.empty()) << f.errors[0].message;
+    const TapeCheck& t = *f.cases.at(0).tapeCheck;
+    EXPECT_EQ(t.from, c.from);
+    EXPECT_EQ(t.window, c.window);
+    EXPECT_EQ(t.cells, c.cells);
+    EXPECT_EQ(f.cases[0].Expected(), std::string("halt, ") + c.check);
+  }
+}
+
 struct BadCase {
   const char* name;
   const char* line;
@@ -108,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "never starts or ends with a blank"},
         BadCase{"TapeCheckPastTheLastCell", "blank -> halt, tape from 999 \"123\"", 30,
                 "runs past cell 1000"},
+        BadCase{"WindowOfAnotherLength", "blank -> halt, tape 7..9 \"11\"", 26,
+                "the text has 2 cells, and 7..9 is 3 cells"},
+        BadCase{"WindowBackwards", "blank -> halt, tape 9..7 \"111\"", 21,
+                "FIRST no later than LAST"},
+        BadCase{"WindowPastTheLastCell", "blank -> halt, tape 999..1001 \"111\"", 21,
+                "must be from 1 to 1000"},
+        BadCase{"WindowWithoutItsLastCell", "blank -> halt, tape 7.. \"1\"", 21,
+                "tape FIRST..LAST needs two cell numbers"},
         BadCase{"NeverHaltsWithACheck", "blank -> never halts, tape \"1\"", 23,
                 "never halts leaves nothing to check"},
         BadCase{"BadJumpWithACheck", "blank -> bad jump, pc 3", 20,

@@ -46,7 +46,7 @@ TEST(ExerciseLibrary, EveryModelPassesItsCasesAndEveryWrongSolutionFailsOne) {
 }
 
 // A statement says what the tape holds, where the head starts and what a right run leaves, under
-// a title that the index lists beside the exercise's name.
+// a title that the index and the cases file's first line give beside the exercise's name.
 TEST(ExerciseLibrary, EveryStatementHasItsPartsAndTheIndexListsItsTitle) {
   const std::string index = ReadFile(kLibrary / "README");
   std::set<std::string> listed;
@@ -59,6 +59,13 @@ TEST(ExerciseLibrary, EveryStatementHasItsPartsAndTheIndexListsItsTitle) {
     EXPECT_THAT(statement, HasSubstr("\nHead: "));
     EXPECT_THAT(statement, HasSubstr("\nWhen it stops: "));
     EXPECT_THAT(index, HasSubstr("  " + name + std::string(27 - name.size(), ' ') + title + "\n"));
+    // The cases file's first line says how to check a program, by the names that tur exercises
+    // start writes: without the number.
+    const std::string cases = ReadFile(kLibrary / (name + ".cases"));
+    const std::string bare = name.substr(name.find('-') + 1);
+    EXPECT_EQ(cases.substr(0, cases.find('\n')),
+              "# " + title + ": the cases a right program passes (tur test " + bare + ".cases " +
+                  bare + ".txt).");
     std::istringstream lines(statement);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_LE(line.size(), 90u) << "a statement reads in an 80-column terminal: " << line;

@@ -136,7 +136,7 @@ TEST_F(TurTestCommand, BriefPrintsAFailureALineAndARowAProgram) {
             "carl.tur: cases.txt:3 zero: expected halt, tape \"\"; got \"HALT,\" after 1 step, "
             "tape \"+\"\n"
             "carl.tur: cases.txt:4 \"1+1\": expected halt, tape from 10 \"11\"; got \"HALT,\" "
-            "after 1 step, tape from 10 \"1+\"\n"
+            "after 1 step, tape from 10 \"1+1\"\n"
             "dan.tur: cases.txt:2 \"111+11\": expected halt, tape \"11111\", head 504; got never "
             "halts: instruction 1 repeats every 1 step from step 1\n"
             "dan.tur: cases.txt:3 zero: expected halt, tape \"\"; got never halts: instruction 1 "
@@ -180,8 +180,13 @@ TEST_F(TurTestCommand, AFailedCaseShowsBothTapesThePlaceAndTheCommandThatShowsIt
                                "                          ^ cell 505\n"
                                "    head 505 (expected 504), pc 9\n"
                                "    to see it: tur run eve.txt --tape 111+11 --trace\n"));
-  // The tape from cell 10 is right, and the 0 behind it is not looked at.
-  EXPECT_THAT(o.out, Not(HasSubstr("eve.txt: cases.txt:4")));
+  // The tape from cell 10 on is looked at to its end: the 0 left behind the sum shows.
+  EXPECT_THAT(o.out, HasSubstr("eve.txt: cases.txt:4 \"1+1\": failed\n"
+                               "    expected:       halt, tape from 10 \"11\"\n"
+                               "    got:            \"HALT,\" after 12 steps\n"
+                               "    expected tape:  \"11\"  from cell 10\n"
+                               "    got tape:       \"110\"  from cell 10\n"
+                               "                       ^ cell 12\n"));
   EXPECT_THAT(o.out,
               HasSubstr("swing.tur: cases.txt:3 zero: failed\n"
                         "    expected:       halt, tape \"\"\n"

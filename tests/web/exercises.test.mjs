@@ -76,7 +76,7 @@ describe('exercises', () => {
     await choose(sim, 'Unary addition');
     const shown = await check(sim);
     assert.match(shown, /^0 passed, 6 failed/);
-    assert.match(shown, /5 3 \+ 2: failed/);
+    assert.match(shown, /3 \+ 2 \(line 5\): failed/);
     // The tapes one above the other, the first cell that differs marked under them, as tur test
     // prints them.
     const blocks = await sim.page.$$eval('#exercise-results pre', (p) => p.map((e) => e.textContent));
