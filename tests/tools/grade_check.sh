@@ -44,7 +44,7 @@ echo "$rows" | while read -r row; do
   grep -q "<testsuite name=\"class/$name\"" report.xml || fail "no suite for $name in the report"
 done
 for why in 'dangling.txt: cannot read it: it is a link to nothing' \
-           'fifo.txt: cannot read it: it is a FIFO, not an ordinary file' \
+           'fifo.txt: cannot read it: it is a named pipe, which tur does not wait on (give - and send it to standard input)' \
            'folder: cannot read it: it is a directory' \
            'out.txt: cannot read it: it is a link that leads out of its folder'; do
   grep -q "^class/$why\$" table.txt || fail "the table does not say class/$why"

@@ -362,7 +362,8 @@ TEST_F(TurTestCommand, SubmissionsAreReadOnlyFromOrdinaryFilesInsideTheirFolder)
       {"class/round.txt", "it is a link that leads out of its folder"},
       {"class/none.txt", "it is a link to nothing"},
       {"class/folder", "it is a directory"},
-      {"class/fifo.txt", "it is a FIFO, not an ordinary file"},
+      {"class/fifo.txt",
+       "it is a named pipe, which tur does not wait on (give - and send it to standard input)"},
   };
   std::vector<std::string> args = {"cases.txt"};
   for (const auto& e : entries) args.push_back(e.entry);

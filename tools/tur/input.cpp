@@ -30,13 +30,23 @@ void ReadBounded(Input& input, int& error, ReadFn read) {
   if (input.truncated) input.bytes.resize(kMaxInputBytes);
 }
 
+// What a file that tur will not read is, for the end of "cannot read it: ", or nothing for one
+// it reads.
+std::string_view NoFile(mode_t mode) {
+  if (S_ISFIFO(mode)) {
+    return "it is a named pipe, which tur does not wait on (give - and send it to standard "
+           "input)";
+  }
+  if (S_ISBLK(mode)) return "it is a block device, not a file";
+  return {};
+}
+
 // Why a file that is not an ordinary one is not read as a submission.
 std::string NotOrdinary(mode_t mode) {
   if (S_ISDIR(mode)) return Reason(EISDIR);
-  const char* what = S_ISFIFO(mode)                   ? "a FIFO"
-                     : S_ISSOCK(mode)                 ? "a socket"
-                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                      : "a special file";
+  // A named pipe or a block device: what every command says of it.
+  if (const std::string_view what = NoFile(mode); !what.empty()) return std::string(what);
+  const char* what = S_ISSOCK(mode) ? "a socket" : S_ISCHR(mode) ? "a device" : "a special file";
   return std::string("it is ") + what + ", not an ordinary file";
 }
 
@@ -78,17 +88,6 @@ int OpenSubmission(const std::string& name, std::string& refused) {
   if (refused.empty()) return fd;
   ::close(fd);
   return -1;
-}
-
-// What a file that tur will not read is, for the end of "cannot read it: ", or nothing for one
-// it reads.
-std::string_view NoFile(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return "it is a named pipe, which tur does not wait on (give - and send it to standard "
-           "input)";
-  }
-  if (S_ISBLK(mode)) return "it is a block device, not a file";
-  return {};
 }
 
 }  // namespace
