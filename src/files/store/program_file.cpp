@@ -1,10 +1,34 @@
 #include "files/store/program_file.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "text/cp437.h"
 
 namespace orv {
+
+namespace {
+
+// The records of the last program file put in place, kept where a signal handler may read them;
+// `count` is -1 while a save is under way or none has put its file in place.
+struct PlacedProgram {
+  std::array<uint8_t, kRecordBytes * ProgramCapacity> records{};
+  volatile sig_atomic_t count = -1;
+};
+PlacedProgram placedProgram;
+
+// Instructions 1..count as they are written to a file, the one after the other in `records`.
+void EncodeInto(const ProgramTable& program, int count, std::span<uint8_t> records) {
+  for (int i = 1; i <= count; ++i) {
+    const Record r = EncodeRecord(program[i]);
+    std::copy(r.begin(), r.end(), records.begin() + kRecordBytes * (i - 1));
+  }
+}
+
+}  // namespace
 
 Record EncodeRecord(const Instruction& in) {
   const auto target = static_cast<uint16_t>(in.target);
@@ -67,8 +91,25 @@ SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const Prog
                                 }
                               }
                               return true;
+                            },
+                            [&] {
+                              if (count < 0 || count > ProgramCapacity) return;
+                              EncodeInto(program, count, placedProgram.records);
+                              placedProgram.count = count;
                             }};
+  placedProgram.count = -1;
   return SaveFile(fs, name, records);
+}
+
+bool ProgramInSavedFile(const ProgramTable& program, int16_t count) {
+  if (placedProgram.count != count) return false;
+  for (int i = 1; i <= count; ++i) {
+    const Record r = EncodeRecord(program[i]);
+    if (!std::equal(r.begin(), r.end(), placedProgram.records.begin() + kRecordBytes * (i - 1))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace orv

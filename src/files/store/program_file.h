@@ -49,4 +49,10 @@ LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mo
 SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const ProgramTable& program,
                              int16_t count);
 
+// Whether instructions 1..count are what the last program file saved holds: true from the moment
+// that save put its file in place (before it has returned, and so before its caller could mark
+// the program saved) until the next save begins. For a signal handler that must learn whether a
+// program would be lost: async-signal-safe, it only reads.
+bool ProgramInSavedFile(const ProgramTable& program, int16_t count);
+
 }  // namespace orv

@@ -19,10 +19,14 @@ enum class SaveOutcome {
 };
 
 // What a file is to hold: its length, and how to write it where an open file stands (false when a
-// write failed).
+// write failed). `placed`, when given, is called the moment the file holds the body for good (the
+// new file renamed into its place, or the file written over and flushed), with the signals that end
+// the process held back: a signal handler can then learn, from what it records, that the body is
+// in the file before the save has returned.
 struct FileBody {
   std::size_t length;
   std::function<bool(FileSystem& fs, FileHandle file)> write;
+  std::function<void()> placed = nullptr;
 };
 
 // Writes `body` to `name` without ever putting the old file at risk. Where a new file can take the
@@ -36,6 +40,13 @@ SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& bo
 
 // The same for bytes in memory.
 SaveOutcome SaveFile(FileSystem& fs, const std::string& name, std::span<const uint8_t> bytes);
+
+// For a signal that ends the process in the middle of a save: removes the new file that the save
+// under way has made beside its target and not yet renamed into its place, so that no temporary
+// outlives the process; the target stays as it was. The save records that file's name before a
+// signal can find the file made, and forgets it in the step that renames or removes it. Nothing
+// when no save has a file of its own. Async-signal-safe: it only reads and calls unlink().
+void RemoveUnfinishedSave();
 
 // Whether a save to `name` could begin: the file is there and may be written, or a new file can be
 // made beside it (one is made and removed again to learn it). The error of the call that said no
