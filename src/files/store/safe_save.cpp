@@ -107,7 +107,8 @@ bool PutBack(FileSystem& fs, FileHandle file, const std::vector<uint8_t>& bytes)
 
 // Writes the body over the file itself, so that it keeps its identity: every name, the owner,
 // the group, the permission bits. What it held is read first and written back should any step
-// fail, so a failed save still leaves what the file held.
+// fail, so a failed save still leaves what the file held; a signal that would end the process
+// meanwhile is held back until the file is whole again.
 SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBody& body,
                            const FileInfo& info) {
   FileHandle file = kNoFile;
@@ -122,6 +123,9 @@ SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBo
   const auto keepSetIdBits = [&] {
     if ((info.mode & kSetIdBits) != 0) (void)fs.SetMode(file, info.mode);
   };
+  // The file is half new while it is written over: an ending signal waits until it is wholly new
+  // again, or wholly old once more.
+  const SignalsHeld held;
   bool written =
       fs.Rewind(file).ok() && body.write(fs, file) && fs.Truncate(file, body.length).ok();
   if (written) keepSetIdBits();
@@ -133,10 +137,7 @@ SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBo
     (void)fs.Close(file);
     return SaveOutcome::kWriteFailed;
   }
-  if (body.placed) {
-    const SignalsHeld held;
-    body.placed();
-  }
+  if (body.placed) body.placed();
   // The new body is on the disk already; a close that fails now cannot take it back.
   (void)fs.Close(file);
   return SaveOutcome::kSaved;

@@ -150,6 +150,21 @@ TEST_F(InterruptedSaveTest, EachStepLeavesNoTemporaryAndARescueExactlyWhenTheFil
   }
 }
 
+// A file with a second name is written over in place, half new while it is written: the signal
+// waits until it is wholly new, and the program is then in it.
+TEST_F(InterruptedSaveTest, AFileWrittenOverInPlaceIsWholeWhenTheSignalComes) {
+  const std::vector<uint8_t> newBytes = RecordsOf(*program, ProgramCapacity);
+  for (const FileCall after : {FileCall::kRewind, FileCall::kWriteRecord, FileCall::kTruncate}) {
+    SCOPED_TRACE(FileCallName(after));
+    dir.Write("p.tur", {1, 'x', 1, 0});
+    ASSERT_EQ(::link((dir / "p.tur").c_str(), (dir / "other.tur").c_str()), 0);
+    EXPECT_EQ(SaveEndedBy(after, SIGTERM), RescueOutcome::kNotNeeded);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"other.tur", "p.tur"}));
+    EXPECT_EQ(dir.Read("other.tur"), newBytes);
+    for (const std::string& name : Names()) std::filesystem::remove(dir.path() / name);
+  }
+}
+
 // The program counts as in the file from the save's rename on, and only as long as it is the
 // same program: a change, or a save that did not put its file in place, needs the rescue again.
 TEST_F(InterruptedSaveTest, TheProgramIsInTheFileOnlyAsTheLastSaveLeftIt) {
