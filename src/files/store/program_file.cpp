@@ -20,14 +20,6 @@ struct PlacedProgram {
 };
 PlacedProgram placedProgram;
 
-// Instructions 1..count as they are written to a file, the one after the other in `records`.
-void EncodeInto(const ProgramTable& program, int count, std::span<uint8_t> records) {
-  for (int i = 1; i <= count; ++i) {
-    const Record r = EncodeRecord(program[i]);
-    std::copy(r.begin(), r.end(), records.begin() + kRecordBytes * (i - 1));
-  }
-}
-
 }  // namespace
 
 Record EncodeRecord(const Instruction& in) {
@@ -38,6 +30,13 @@ Record EncodeRecord(const Instruction& in) {
 Instruction DecodeRecord(const Record& record) {
   const auto target = static_cast<uint16_t>(record[2] | (record[3] << 8));
   return {record[0], record[1], static_cast<int16_t>(target)};
+}
+
+void EncodeRecords(const ProgramTable& program, int count, std::span<uint8_t> records) {
+  for (int i = 1; i <= count; ++i) {
+    const Record r = EncodeRecord(program[i]);
+    std::copy(r.begin(), r.end(), records.begin() + kRecordBytes * (i - 1));
+  }
 }
 
 std::string ProgramFilePath(std::string_view pathName, std::string_view fileName) {
@@ -94,7 +93,7 @@ SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const Prog
                             },
                             [&] {
                               if (count < 0 || count > ProgramCapacity) return;
-                              EncodeInto(program, count, placedProgram.records);
+                              EncodeRecords(program, count, placedProgram.records);
                               placedProgram.count = count;
                             }};
   placedProgram.count = -1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace orv {
 
 Record EncodeRecord(const Instruction& in);
 Instruction DecodeRecord(const Record& record);
+// Instructions 1..count (at most the table's capacity) as a file holds them, the one after the
+// other from the start of `records`, which has room for them. Async-signal-safe: it only writes
+// into `records`.
+void EncodeRecords(const ProgramTable& program, int count, std::span<uint8_t> records);
 
 // The most characters of a file name, as the file-name prompt takes it: the name without the path
 // and without ".tur".

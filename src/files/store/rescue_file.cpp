@@ -125,10 +125,7 @@ bool WriteRescueFile(std::string_view pathName, std::string_view fileName,
   if (fd < 0) return false;
 
   const int records = count < 0 ? 0 : count > ProgramCapacity ? ProgramCapacity : count;
-  for (int i = 1; i <= records; ++i) {
-    const Record r = EncodeRecord(program[i]);
-    for (std::size_t b = 0; b < kRecordBytes; ++b) recordBytes[kRecordBytes * (i - 1) + b] = r[b];
-  }
+  EncodeRecords(program, records, recordBytes);
   const bool ok = WriteAll(fd, recordBytes.data(), kRecordBytes * records) && ::fsync(fd) == 0;
   ::close(fd);  // once the records are on the disk, a failing close cannot take them back
   if (!ok) ::unlink(written.text.data());  // half a program would only mislead

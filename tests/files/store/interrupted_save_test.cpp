@@ -55,11 +55,8 @@ void EndAsTheSimulatorDoes(int sig) {
 }
 
 std::vector<uint8_t> RecordsOf(const ProgramTable& program, int count) {
-  std::vector<uint8_t> bytes;
-  for (int i = 1; i <= count; ++i) {
-    const Record r = EncodeRecord(program[i]);
-    bytes.insert(bytes.end(), r.begin(), r.end());
-  }
+  std::vector<uint8_t> bytes(kRecordBytes * static_cast<std::size_t>(count));
+  EncodeRecords(program, count, bytes);
   return bytes;
 }
 
