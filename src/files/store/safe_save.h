@@ -34,7 +34,8 @@ struct FileBody {
 // new file and lets it be renamed over the old one, with the old file's owner and group), the body
 // goes to a new file beside it, which is flushed to the disk and only then renamed over the old
 // one, taking over its permission bits. Anywhere else the file is written over in place, and what
-// it held is put back should that fail. An existing file that may not be written is left alone.
+// it held is put back should that fail; a signal that would end the process meanwhile waits until
+// the file is whole again. An existing file that may not be written is left alone.
 // Saving through a symbolic link writes the file it points to and keeps the link.
 SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& body);
 
@@ -45,7 +46,7 @@ SaveOutcome SaveFile(FileSystem& fs, const std::string& name, std::span<const ui
 // under way has made beside its target and not yet renamed into its place, so that no temporary
 // outlives the process; the target stays as it was. The save records that file's name before a
 // signal can find the file made, and forgets it in the step that renames or removes it. Nothing
-// when no save has a file of its own. Async-signal-safe: it only reads and calls unlink().
+// when no save has a file of its own. Async-signal-safe: it calls nothing but unlink().
 void RemoveUnfinishedSave();
 
 // Whether a save to `name` could begin: the file is there and may be written, or a new file can be
