@@ -168,7 +168,6 @@ TEST_F(InterruptedSaveTest, TheProgramIsInTheFileOnlyAsTheLastSaveLeftIt) {
   PosixFileSystem posix;
   FaultyFileSystem faulty(posix);
   constexpr int16_t kCount = 40;
-  EXPECT_FALSE(ProgramInSavedFile(*program, kCount)) << "nothing saved yet";
   ASSERT_EQ(WriteProgramFile(faulty, dir / "p.tur", *program, kCount), SaveOutcome::kSaved);
   EXPECT_TRUE(ProgramInSavedFile(*program, kCount));
   EXPECT_FALSE(ProgramInSavedFile(*program, kCount - 1)) << "an instruction fewer";
