@@ -100,8 +100,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
 // the only ones.
 const orv::MachineState* rescued = nullptr;
 orv::RescueName rescueName;
-enum class Rescue : sig_atomic_t { kNone, kWritten, kFailed };
-volatile Rescue rescue = Rescue::kNone;
+volatile orv::RescueOutcome rescue = orv::RescueOutcome::kNotNeeded;
 
 void SayOnStderr(std::string_view text) {
   while (!text.empty()) {
@@ -112,14 +111,9 @@ void SayOnStderr(std::string_view text) {
 }
 
 void RescueBeforeTheEnd(int sig) {
-  if (sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return;
-  // An empty program has nothing to lose, and an empty file would only mislead.
-  if (rescued == nullptr || rescued->saved || rescued->count <= 0 || rescue != Rescue::kNone) {
-    return;
-  }
-  const bool written = orv::WriteRescueFile(rescued->pathName, rescued->fileName, rescued->program,
-                                            rescued->count, rescueName);
-  rescue = written ? Rescue::kWritten : Rescue::kFailed;
+  if (rescued == nullptr || rescue != orv::RescueOutcome::kNotNeeded) return;
+  rescue = orv::RescueAtTheEnd(sig, rescued->pathName, rescued->fileName, rescued->program,
+                               rescued->count, rescued->saved, rescueName);
 }
 
 // Says where the program went and exactly what to type to load it again, in a program started
@@ -127,9 +121,11 @@ void RescueBeforeTheEnd(int sig) {
 void ReportRescue(int /*sig*/) {
   const std::string_view name(rescueName.text.data(), rescueName.length);
   switch (rescue) {
-    case Rescue::kNone: return;
-    case Rescue::kWritten: SayOnStderr("orvelta: the unsaved program was written to "); break;
-    case Rescue::kFailed:
+    case orv::RescueOutcome::kNotNeeded: return;
+    case orv::RescueOutcome::kWritten:
+      SayOnStderr("orvelta: the unsaved program was written to ");
+      break;
+    case orv::RescueOutcome::kFailed:
       SayOnStderr("orvelta: the unsaved program could not be written to ");
       SayOnStderr(name);
       SayOnStderr("\n");

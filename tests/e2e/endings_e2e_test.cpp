@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "e2e/tmux_session.h"
 #include "files/store/posix_file_system.h"
 #include "files/store/program_file.h"
+#include "support/temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -132,6 +136,67 @@ TEST_F(EndingsEndToEnd, TheRescueLoadsAsTheMessageSaysToTypeIt) {
   t.SendKeys({"Enter"});
   EXPECT_TRUE(t.WaitUntil([&] { return Slot(t, 2) == "    2 write 1  "; })) << Slot(t, 2);
   EXPECT_EQ(Slot(t, 1), "    1 halt     ");
+}
+
+// An order to end that comes a moment after the save is confirmed finds the save anywhere in its
+// steps, or not yet begun: whichever, no temporary is left, the file is wholly old or wholly new,
+// and the program goes to a rescue file, with the word on standard error, exactly when the file
+// does not hold it.
+TEST_F(EndingsEndToEnd, AnEndInTheMiddleOfASaveLeavesTheProgramInTheFileOrInARescue) {
+  std::string source;
+  for (int i = 0; i < ProgramCapacity; ++i) source += "halt\n";
+  std::vector<char> newBytes;
+  for (int i = 0; i < ProgramCapacity; ++i) newBytes.insert(newBytes.end(), {OpHalt, 0, 0, 0});
+  const std::vector<char> oldBytes = {OpWrite, '1', 0, 0};
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (std::chrono::microseconds delay = 0us; delay <= 8ms; delay += 500us) {
+    SCOPED_TRACE(testing::Message() << "the order " << delay.count() << " µs after the answer");
+    test::TempDir dir;
+    std::ofstream(dir / "big.txt") << source;
+    std::ofstream(dir / "big.tur", std::ios::binary).write(oldBytes.data(), oldBytes.size());
+    SessionOptions options;
+    options.workDir = dir / "";
+    options.args = {"big.txt"};
+    TmuxSession s(options);
+    ASSERT_TRUE(s.WaitForRow(4, "║    1 halt")) << s.Row(4);
+    s.SendKeys({"a"});
+    ASSERT_TRUE(s.WaitForRow(5, "│Salvar    │"));
+    s.SendKeys({"s"});
+    ASSERT_TRUE(s.WaitForText("│File Name : big"));
+    s.SendKeys({"Enter"});
+    ASSERT_TRUE(s.WaitForText("Reescribir: big"));
+    // The order goes out while the answer is on its way, to land before, in or after the save.
+    const int pid = s.ProgramPid();
+    ASSERT_GT(pid, 0);
+    std::thread end([&] {
+      std::this_thread::sleep_for(delay);
+      EXPECT_EQ(::kill(pid, SIGTERM), 0);
+    });
+    s.Type("s");
+    end.join();
+    ASSERT_TRUE(s.WaitForExit());
+
+    const std::vector<char> file = read(dir / "big.tur");
+    const bool saved = file == newBytes;
+    EXPECT_TRUE(saved || file == oldBytes) << "a file of " << file.size() << " bytes";
+    std::vector<std::string> expected = {"big.tur", "big.txt"};
+    if (!saved) expected.insert(expected.begin(), "big-rescue.tur");
+    std::vector<std::string> names;  // the program's; the harness keeps its own there too
+    for (const std::string& name : dir.Names()) {
+      if (name.starts_with("big") || name.starts_with(".big")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected) << "no temporary left; a rescue only for a program not in the file";
+    if (!saved) {
+      EXPECT_EQ(read(dir / "big-rescue.tur"), newBytes);
+    }
+    EXPECT_EQ(s.WaitForText("orvelta: the unsaved program was written to big-rescue.tur",
+                            saved ? 300ms : kDefaultTimeout),
+              !saved);
+  }
 }
 
 // Under nohup no hang-up signal comes: the program finds its terminal gone when it reads, and

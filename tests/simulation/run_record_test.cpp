@@ -165,12 +165,24 @@ TEST(RunRecordTest, ARunFromAnEarlierStepGoesOnAndDropsTheStepsAfterIt) {
       RunToTheEnd(*r);
       const uint64_t last = r->record.last();
       const MachineAt end = Fresh(*start, last);
-      ASSERT_TRUE(r->record.GoTo(r->m, last / 3));
-      // The record goes on from there: the same run, to the same end, with the same steps.
-      RunToTheEnd(*r);
-      EXPECT_EQ(r->record.last(), last);
-      EXPECT_EQ(r->m.tape, end.tape);
-      EXPECT_EQ(r->m.head, end.head);
+      // From the run's very start (step 0, where the record keeps nothing but the start), from
+      // the first step, and from one in the middle.
+      for (const uint64_t from : {uint64_t{0}, uint64_t{1}, last / 3}) {
+        SCOPED_TRACE(testing::Message() << "on from step " << from);
+        ASSERT_TRUE(r->record.GoTo(r->m, from));
+        // The record goes on from there: the same run, to the same end, with the same steps.
+        RunToTheEnd(*r);
+        EXPECT_EQ(r->record.last(), last);
+        EXPECT_EQ(r->m.tape, end.tape);
+        EXPECT_EQ(r->m.head, end.head);
+        for (const uint64_t step : {uint64_t{0}, from, last / 4, last - 1}) {
+          ASSERT_TRUE(r->record.GoTo(r->m, step));
+          EXPECT_EQ(r->m.tape, Fresh(*start, step).tape) << "step " << step;
+          EXPECT_EQ(r->m.head, Fresh(*start, step).head) << "step " << step;
+        }
+        ASSERT_TRUE(r->record.GoTo(r->m, last));
+        // GoTo(last) leaves the program counter at the top: go back to `from` for the next.
+      }
       ASSERT_TRUE(r->record.GoTo(r->m, last / 4));
       EXPECT_EQ(r->m.tape, Fresh(*start, last / 4).tape);
       // After the end the next run starts from the top on the halted tape: a new run, whose

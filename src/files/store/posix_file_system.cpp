@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 
 #include "files/store/dos_mask.h"
 
@@ -56,6 +58,42 @@ std::string ShortenedTo(const std::string& name, std::size_t bytes) {
   return name.substr(0, end);
 }
 
+// How old a temporary must be before a save takes it for one that a process killed in mid-save
+// left (a save takes a moment; one of another process, still under way, is never that old).
+constexpr std::time_t kLeftoverAge = 10 * 60;
+
+// Whether `name` is a temporary that CreateTemp made with `prefix` ("." and the shortened name):
+// the prefix, a dot and mkstemp's six letters or digits, and nothing else.
+bool IsTempOf(std::string_view name, std::string_view prefix) {
+  constexpr std::size_t kRandom = 6;
+  if (name.size() != prefix.size() + 1 + kRandom || !name.starts_with(prefix) ||
+      name[prefix.size()] != '.') {
+    return false;
+  }
+  const std::string_view random = name.substr(prefix.size() + 1);
+  return std::all_of(random.begin(), random.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+// Removes the temporaries of saves of this very name that a process ended beyond any handler's
+// reach (SIGKILL, a power cut) left in `dir`: only ordinary files of the exact name pattern, this
+// user's, untouched for a while. Anything else, a user's file of a like name included, stays.
+void RemoveLeftovers(const std::string& dir, std::string_view prefix) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(d)) {
+    if (!IsTempOf(entry->d_name, prefix)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge) {
+      (void)::unlinkat(::dirfd(d), entry->d_name, 0);
+    }
+  }
+  ::closedir(d);
+}
+
 // The bits a file made by creat(name, 0666) would get.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -86,7 +124,9 @@ FileStatus PosixFileSystem::CreateTemp(const std::string& besidePath, FileHandle
   const std::string dir = DirectoryOf(besidePath);
   const std::size_t slash = besidePath.rfind('/');
   const std::string base = slash == std::string::npos ? besidePath : besidePath.substr(slash + 1);
-  std::string name = dir + "/." + ShortenedTo(base, NAME_MAX - kTempNameAdds) + ".XXXXXX";
+  const std::string prefix = "." + ShortenedTo(base, NAME_MAX - kTempNameAdds);
+  RemoveLeftovers(dir, prefix);
+  std::string name = dir + "/" + prefix + ".XXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return Errno();
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);

@@ -9,6 +9,9 @@ class PosixFileSystem final : public FileSystem {
  public:
   FileStatus OpenRead(const std::string& path, FileHandle& file) override;
   FileStatus OpenReadWrite(const std::string& path, FileHandle& file) override;
+  // The new file is ".NAME.XXXXXX" beside NAME. Those of NAME that a process killed in mid-save
+  // left there (this user's ordinary files of exactly that pattern, untouched for ten minutes)
+  // are removed first.
   FileStatus CreateTemp(const std::string& besidePath, FileHandle& file,
                         std::string& tempPath) override;
   FileStatus ReadRecord(FileHandle file, Record& record) override;

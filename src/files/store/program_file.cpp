@@ -1,10 +1,26 @@
 #include "files/store/program_file.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "text/cp437.h"
 
 namespace orv {
+
+namespace {
+
+// The records of the last program file put in place, kept where a signal handler may read them;
+// `count` is -1 while a save is under way or none has put its file in place.
+struct PlacedProgram {
+  std::array<uint8_t, kRecordBytes * ProgramCapacity> records{};
+  volatile sig_atomic_t count = -1;
+};
+PlacedProgram placedProgram;
+
+}  // namespace
 
 Record EncodeRecord(const Instruction& in) {
   const auto target = static_cast<uint16_t>(in.target);
@@ -14,6 +30,13 @@ Record EncodeRecord(const Instruction& in) {
 Instruction DecodeRecord(const Record& record) {
   const auto target = static_cast<uint16_t>(record[2] | (record[3] << 8));
   return {record[0], record[1], static_cast<int16_t>(target)};
+}
+
+void EncodeRecords(const ProgramTable& program, int count, std::span<uint8_t> records) {
+  for (int i = 1; i <= count; ++i) {
+    const Record r = EncodeRecord(program[i]);
+    std::copy(r.begin(), r.end(), records.begin() + kRecordBytes * (i - 1));
+  }
 }
 
 std::string ProgramFilePath(std::string_view pathName, std::string_view fileName) {
@@ -67,8 +90,25 @@ SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const Prog
                                 }
                               }
                               return true;
+                            },
+                            [&] {
+                              if (count < 0 || count > ProgramCapacity) return;
+                              EncodeRecords(program, count, placedProgram.records);
+                              placedProgram.count = count;
                             }};
+  placedProgram.count = -1;
   return SaveFile(fs, name, records);
+}
+
+bool ProgramInSavedFile(const ProgramTable& program, int16_t count) {
+  if (placedProgram.count != count) return false;
+  for (int i = 1; i <= count; ++i) {
+    const Record r = EncodeRecord(program[i]);
+    if (!std::equal(r.begin(), r.end(), placedProgram.records.begin() + kRecordBytes * (i - 1))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace orv {
 
 Record EncodeRecord(const Instruction& in);
 Instruction DecodeRecord(const Record& record);
+// Instructions 1..count (at most the table's capacity) as a file holds them, the one after the
+// other from the start of `records`, which has room for them. Async-signal-safe: it only writes
+// into `records`.
+void EncodeRecords(const ProgramTable& program, int count, std::span<uint8_t> records);
 
 // The most characters of a file name, as the file-name prompt takes it: the name without the path
 // and without ".tur".
@@ -48,5 +53,11 @@ LoadOutcome ReadProgramFile(FileSystem& fs, const std::string& path, LoadMode mo
 // risk, keeping its identity, through a symbolic link to the file it names.
 SaveOutcome WriteProgramFile(FileSystem& fs, const std::string& name, const ProgramTable& program,
                              int16_t count);
+
+// Whether instructions 1..count are what the last program file saved holds: true from the moment
+// that save put its file in place (before it has returned, and so before its caller could mark
+// the program saved) until the next save begins. For a signal handler that must learn whether a
+// program would be lost: async-signal-safe, it only reads.
+bool ProgramInSavedFile(const ProgramTable& program, int16_t count);
 
 }  // namespace orv

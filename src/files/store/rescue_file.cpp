@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "files/store/program_file.h"
+#include "files/store/safe_save.h"
 #include "text/cp437.h"
 
 namespace orv {
@@ -124,14 +125,22 @@ bool WriteRescueFile(std::string_view pathName, std::string_view fileName,
   if (fd < 0) return false;
 
   const int records = count < 0 ? 0 : count > ProgramCapacity ? ProgramCapacity : count;
-  for (int i = 1; i <= records; ++i) {
-    const Record r = EncodeRecord(program[i]);
-    for (std::size_t b = 0; b < kRecordBytes; ++b) recordBytes[kRecordBytes * (i - 1) + b] = r[b];
-  }
+  EncodeRecords(program, records, recordBytes);
   const bool ok = WriteAll(fd, recordBytes.data(), kRecordBytes * records) && ::fsync(fd) == 0;
   ::close(fd);  // once the records are on the disk, a failing close cannot take them back
   if (!ok) ::unlink(written.text.data());  // half a program would only mislead
   return ok;
+}
+
+RescueOutcome RescueAtTheEnd(int sig, std::string_view pathName, std::string_view fileName,
+                             const ProgramTable& program, int16_t count, bool saved,
+                             RescueName& written) {
+  RemoveUnfinishedSave();
+  if (sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return RescueOutcome::kNotNeeded;
+  // An empty program has nothing to lose, and an empty file would only mislead.
+  if (saved || count <= 0 || ProgramInSavedFile(program, count)) return RescueOutcome::kNotNeeded;
+  return WriteRescueFile(pathName, fileName, program, count, written) ? RescueOutcome::kWritten
+                                                                      : RescueOutcome::kFailed;
 }
 
 }  // namespace orv

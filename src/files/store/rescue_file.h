@@ -6,6 +6,8 @@
 // strings are only read.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,5 +40,22 @@ struct RescueName {
 // incomplete is removed again.
 bool WriteRescueFile(std::string_view pathName, std::string_view fileName,
                      const ProgramTable& program, int16_t count, RescueName& written);
+
+// What became of a program at the end the process did not choose.
+enum class RescueOutcome : sig_atomic_t {
+  kNotNeeded,  // the program is in a file already, is empty, or the signal does not call for it
+  kWritten,    // written to the rescue file named in `written`
+  kFailed,     // it could not be written there
+};
+
+// The care of the way out for the program, `saved` being whether it is marked saved, when signal
+// `sig` is about to end the process. A save cut short leaves no file of its own behind, whatever
+// the signal (the file it was saving stays wholly as it was, or wholly new once renamed). When the
+// process is told to end (TERM, QUIT) or loses its terminal (HUP), a program that is in no file
+// goes to a rescue file as WriteRescueFile writes it; a program that is empty, marked saved, or
+// already in the file a save cut short has put in place needs none.
+RescueOutcome RescueAtTheEnd(int sig, std::string_view pathName, std::string_view fileName,
+                             const ProgramTable& program, int16_t count, bool saved,
+                             RescueName& written);
 
 }  // namespace orv

@@ -1,6 +1,12 @@
 #include "files/store/safe_save.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace orv {
@@ -14,6 +20,67 @@ constexpr std::size_t kKeptBytesLimit = 16 * 1024 * 1024;
 
 // Set-user-id and set-group-id: the permission bits that writing to a file clears.
 constexpr unsigned kSetIdBits = 06000;
+
+// Holds back, while it lives, the signals that could end the process in the middle of a step that
+// must be whole as a signal handler sees it; one that comes meanwhile is handled once it ends. The
+// signals that a fault raises where it happens are left alone: held back, they would not wait.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigfillset(&held);
+    for (const int sig : {SIGBUS, SIGFPE, SIGILL, SIGSEGV}) sigdelset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// The new file of the save under way, where a signal handler can find it: its name is recorded in
+// the step that makes the file and forgotten in the step that renames or removes it, so a handler
+// never misses the file nor removes a name that is no longer the save's own.
+struct OwnedTemp {
+  std::array<char, PATH_MAX> name{};  // NUL-terminated
+  volatile sig_atomic_t owned = 0;
+};
+OwnedTemp ownedTemp;
+
+// A new file beside `path`, its name recorded for RemoveUnfinishedSave. A name too long to record
+// (longer than any path the system opens) is not, and the file stays should a signal come.
+FileStatus MakeTemp(FileSystem& fs, const std::string& path, FileHandle& file,
+                    std::string& tempPath) {
+  const SignalsHeld held;
+  const FileStatus made = fs.CreateTemp(path, file, tempPath);
+  if (made.ok() && tempPath.size() < ownedTemp.name.size()) {
+    *std::copy(tempPath.begin(), tempPath.end(), ownedTemp.name.begin()) = '\0';
+    ownedTemp.owned = 1;
+  }
+  return made;
+}
+
+// Removes the new file again (best effort; the old file is untouched either way).
+void DropTemp(FileSystem& fs, const std::string& tempPath) {
+  const SignalsHeld held;
+  (void)fs.Remove(tempPath);
+  ownedTemp.owned = 0;
+}
+
+// Renames the new file over the old one. Once it is in place the file holds the body: the body
+// hears it in the same step, before a signal could ask.
+FileStatus PlaceTemp(FileSystem& fs, const std::string& tempPath, const std::string& path,
+                     const FileBody& body) {
+  const SignalsHeld held;
+  const FileStatus renamed = fs.Rename(tempPath, path);
+  if (renamed.ok()) {
+    ownedTemp.owned = 0;
+    if (body.placed) body.placed();
+  }
+  return renamed;
+}
 
 // The body into a new file, flushed to the disk and closed; false when any of it failed (the
 // file is closed all the same). An existing file's owner and group are taken over first, and its
@@ -40,7 +107,8 @@ bool PutBack(FileSystem& fs, FileHandle file, const std::vector<uint8_t>& bytes)
 
 // Writes the body over the file itself, so that it keeps its identity: every name, the owner,
 // the group, the permission bits. What it held is read first and written back should any step
-// fail, so a failed save still leaves what the file held.
+// fail, so a failed save still leaves what the file held; a signal that would end the process
+// meanwhile is held back until the file is whole again.
 SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBody& body,
                            const FileInfo& info) {
   FileHandle file = kNoFile;
@@ -55,6 +123,9 @@ SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBo
   const auto keepSetIdBits = [&] {
     if ((info.mode & kSetIdBits) != 0) (void)fs.SetMode(file, info.mode);
   };
+  // The file is half new while it is written over: an ending signal waits until it is wholly new
+  // again, or wholly old once more.
+  const SignalsHeld held;
   bool written =
       fs.Rewind(file).ok() && body.write(fs, file) && fs.Truncate(file, body.length).ok();
   if (written) keepSetIdBits();
@@ -66,6 +137,7 @@ SaveOutcome RewriteInPlace(FileSystem& fs, const std::string& path, const FileBo
     (void)fs.Close(file);
     return SaveOutcome::kWriteFailed;
   }
+  if (body.placed) body.placed();
   // The new body is on the disk already; a close that fails now cannot take it back.
   (void)fs.Close(file);
   return SaveOutcome::kSaved;
@@ -99,7 +171,7 @@ SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& bo
 
   FileHandle file = kNoFile;
   std::string tempPath;
-  if (!fs.CreateTemp(path, file, tempPath).ok()) {
+  if (!MakeTemp(fs, path, file, tempPath).ok()) {
     // No new file can be made beside it (a directory that may not be written, a full disk), but
     // the file itself may be written.
     if (exists) return RewriteInPlace(fs, path, body, info);
@@ -109,14 +181,12 @@ SaveOutcome SaveFile(FileSystem& fs, const std::string& name, const FileBody& bo
     case TempWrite::kWritten: break;
     case TempWrite::kOwnerRefused:
       // A new file would not be the owner's, or not in the file's group.
-      (void)fs.Remove(tempPath);
+      DropTemp(fs, tempPath);
       return RewriteInPlace(fs, path, body, info);
-    case TempWrite::kFailed:
-      (void)fs.Remove(tempPath);  // best effort; the old file is untouched either way
-      return SaveOutcome::kWriteFailed;
+    case TempWrite::kFailed: DropTemp(fs, tempPath); return SaveOutcome::kWriteFailed;
   }
-  if (const FileStatus renamed = fs.Rename(tempPath, path); !renamed.ok()) {
-    (void)fs.Remove(tempPath);
+  if (const FileStatus renamed = PlaceTemp(fs, tempPath, path, body); !renamed.ok()) {
+    DropTemp(fs, tempPath);
     if (exists && Refused(renamed)) return RewriteInPlace(fs, path, body, info);
     return SaveOutcome::kWriteFailed;
   }
@@ -142,10 +212,16 @@ FileStatus CheckSavable(FileSystem& fs, const std::string& name) {
   }
   if (opened.error() != ENOENT) return opened;
   std::string tempPath;
-  if (const FileStatus made = fs.CreateTemp(path, file, tempPath); !made.ok()) return made;
+  if (const FileStatus made = MakeTemp(fs, path, file, tempPath); !made.ok()) return made;
   (void)fs.Close(file);
-  (void)fs.Remove(tempPath);
+  DropTemp(fs, tempPath);
   return {};
+}
+
+void RemoveUnfinishedSave() {
+  if (ownedTemp.owned == 0) return;
+  ::unlink(ownedTemp.name.data());
+  ownedTemp.owned = 0;
 }
 
 }  // namespace orv

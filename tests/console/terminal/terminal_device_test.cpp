@@ -68,6 +68,15 @@ struct LookCase {
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.term << " attribute " << int{c.attr}; }
 
+const LookCase kLookCases[] = {
+    {"BlackOnLightGrey", "xterm-256color", 0x70, 0, 7, false, false},
+    {"GreenOnBlack", "xterm-256color", 0x02, 2, 0, false, false},
+    {"YellowOnBlue", "xterm-256color", 0x1E, 11, 4, false, false},
+    {"EightColoursMakeBrightBold", "xterm", 0x1E, 3, 4, true, false},
+    {"NoColoursShowReverse", "vt100", 0x70, -1, -1, false, true},
+    {"NoColoursPlain", "vt100", 0x02, -1, -1, false, false},
+};
+
 class TerminalLookTest : public testing::TestWithParam<LookCase> {};
 
 TEST_P(TerminalLookTest, ShowsTheAttribute) {
@@ -85,15 +94,33 @@ TEST_P(TerminalLookTest, ShowsTheAttribute) {
   EXPECT_EQ(cell.attrs.reverse != 0, c.reverse);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TerminalLookTest,
-    testing::Values(LookCase{"BlackOnLightGrey", "xterm-256color", 0x70, 0, 7, false, false},
-                    LookCase{"GreenOnBlack", "xterm-256color", 0x02, 2, 0, false, false},
-                    LookCase{"YellowOnBlue", "xterm-256color", 0x1E, 11, 4, false, false},
-                    LookCase{"EightColoursMakeBrightBold", "xterm", 0x1E, 3, 4, true, false},
-                    LookCase{"NoColoursShowReverse", "vt100", 0x70, -1, -1, false, true},
-                    LookCase{"NoColoursPlain", "vt100", 0x02, -1, -1, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalLookTest, testing::ValuesIn(kLookCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under a locale that is not UTF-8 the frames come from the terminal's line-drawing set, a way of
+// drawing of their own: they keep the colours, the brightness and the reverse video of their
+// cells all the same, as the letters beside them do.
+TEST(TerminalDeviceTest, TheLineDrawingSetKeepsTheCellsLook) {
+  test::TempLocale locale("C");
+  for (const LookCase& c : kLookCases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal t(c.term);
+    ASSERT_TRUE(t.device()) << t.error();
+    Console con(*t.device());
+    Fill(con, c.attr, "A╔═╗║│─┼░"_cp437);
+    t.device()->Present();
+    t.Sync();
+    for (int x = 1; x <= 9; ++x) {
+      SCOPED_TRACE(x);
+      const VTermScreenCell cell = t.Cell(x, 1);
+      EXPECT_EQ(Index(cell.fg), c.fg);
+      EXPECT_EQ(Index(cell.bg), c.bg);
+      EXPECT_EQ(cell.attrs.bold != 0, c.bold);
+      EXPECT_EQ(cell.attrs.reverse != 0, c.reverse);
+    }
+    EXPECT_EQ(t.Row(1, 10), "A┌─┐││─┼▒ ") << "single lines, from the line-drawing set";
+  }
+}
 
 TEST(TerminalDeviceTest, AnswersTheVideoModeOfItsDisplay) {
   {

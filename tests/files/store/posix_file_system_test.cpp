@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -155,6 +156,46 @@ TEST_F(PosixFileSystemTest, TempFileIsHiddenBesideTheTargetWithTheUsualMode) {
   EXPECT_EQ(dir.Read("prog.tur"), (std::vector<uint8_t>{9, 8, 7, 6}));
   EXPECT_TRUE(fs.Remove(dir / "prog.tur").ok());
   EXPECT_FALSE(fs.Remove(dir / "prog.tur").ok());
+}
+
+// A save's temporary that a killed process left is removed by the next save of that name once
+// it is old; nothing else is, however like it.
+TEST_F(PosixFileSystemTest, TempFileOfTheSameNameLeftLongAgoGoesWithTheNextOne) {
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".prog.tur.Ab12Cd", true, true},    // a leftover
+      {".prog.tur.Xy34Zw", false, false},  // a save under way, perhaps another process's
+      {".prog.tur.Ab12C", true, false},    // too short for the pattern
+      {".prog.tur.Ab12Cde", true, false},  // too long
+      {".prog.tur.Ab12C-", true, false},   // not a letter or digit
+      {"prog.tur.Ab12Cd", true, false},    // not hidden
+      {".other.tur.Ab12Cd", true, false},  // another name's
+      {".prog.tur.bak.Ab12Cd", true, false},
+  };
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const Case& c : cases) {
+    dir.Write(c.name, {1});
+    if (c.old) std::filesystem::last_write_time(dir.path() / c.name, longAgo);
+  }
+  // Neither a folder nor a link of the pattern is a file the save made, even one to an old file.
+  std::filesystem::create_directory(dir.path() / ".prog.tur.Dir123");
+  std::filesystem::last_write_time(dir.path() / ".prog.tur.Dir123", longAgo);
+  dir.Write("target", {1});
+  std::filesystem::last_write_time(dir.path() / "target", longAgo);
+  std::filesystem::create_symlink(dir / "target", dir.path() / ".prog.tur.Lnk123");
+
+  FileHandle f = kNoFile;
+  std::string temp;
+  ASSERT_TRUE(fs.CreateTemp(dir / "prog.tur", f, temp).ok());
+  ASSERT_TRUE(fs.Close(f).ok());
+  for (const Case& c : cases) EXPECT_EQ(dir.Exists(c.name), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / ".prog.tur.Dir123"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / ".prog.tur.Lnk123"));
+  EXPECT_TRUE(std::filesystem::exists(temp));
 }
 
 // The temporary name adds a dot and six letters; where the final name leaves no room for them it
