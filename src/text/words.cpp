@@ -34,7 +34,8 @@ std::string Escape(char32_t cp) {
   } else {
     // Four hex digits for the first plane, as C writes them, eight past it.
     const int digits = cp > 0xFFFF ? 8 : 4;
-    out = cp > 0xFFFF ? "\\U" : "\\u";
+    out += '\\';
+    out += cp > 0xFFFF ? 'U' : 'u';
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 15];
   }
   return out;
