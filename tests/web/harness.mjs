@@ -147,7 +147,7 @@ async function launchFirefox() {
 // The command-line tool that assembles programs: ORV_TUR, or where the builds put it.
 export function findTur() {
   if (process.env.ORV_TUR) return process.env.ORV_TUR;
-  for (const dir of ['build-web-tools', 'build', 'build-tur', 'build-release']) {
+  for (const dir of ['build-tur', 'build', 'build-release']) {
     const file = path.join(repoRoot, dir, 'tools/tur');
     if (fs.existsSync(file)) return file;
   }

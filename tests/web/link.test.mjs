@@ -101,6 +101,26 @@ describe('link', () => {
     }
   });
 
+  test('a name with a letter beyond ASCII goes into a link and out of it as it was', async () => {
+    // é is one of the File Name prompt's letters (code page 437's 130); in the address it is the
+    // UTF-8 of the name, escaped.
+    const maker = await openLink(`v=1&name=caf%C3%A9&prog=${packed(records(1, [4, 0, 0]))}`);
+    await maker.waitRow(4, /^║ {4}1 halt/);
+    await maker.page.click('#link');
+    await maker.page.waitForSelector('#link-output:not([hidden])');
+    const url = await maker.page.$eval('#link-output', (e) => e.value);
+    assert.match(url, /#v=1&name=caf%C3%A9&prog=/);
+    await maker.context.close();
+
+    const sim = await openLink(url.split('#')[1]);
+    await sim.waitRow(4, /^║ {4}1 halt/);
+    await sim.press('a', 's');
+    await sim.waitRow(14, 'File Name : café');
+    await sim.press('Escape', 'Escape');
+    assert.deepEqual(sim.errors, []);
+    await sim.context.close();
+  });
+
   test('the edges: 2999 instructions load, bad jumps load for the run to find, a bad name is NoName',
        async () => {
     const full = await openLink(`v=1&name=lleno&prog=${packed(records(2999))}`);
