@@ -44,11 +44,11 @@ std::string RangeWords(const NumberRange& range) {
 
 // Checks `given.text` against the option's kind and fills in its converted value; returns what is
 // wrong with it.
-std::optional<std::string> Convert(const OptionSpec& spec, GivenOption& given) {
+std::optional<std::string> Convert(const OptionSpec& option, GivenOption& given) {
   const std::string& text = given.text;
-  const std::string name = Shown(spec.name);
-  const NumberRange& range = spec.range;
-  switch (spec.value) {
+  const std::string name = Shown(option.name);
+  const NumberRange& range = option.range;
+  switch (option.value) {
     case ValueKind::kNone:
     case ValueKind::kText: return std::nullopt;
     case ValueKind::kFileName:
