@@ -15,6 +15,7 @@
 #include "grading/case_run.h"
 #include "grading/cases.h"
 #include "source/assembler.h"
+#include "tests/tools/exercise_library.h"
 #include "tests/tools/tur_session.h"
 
 namespace orv::tur {
@@ -23,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using grading::CaseResult;
 using grading::TestCase;
-
-const fs::path kLibrary = ORV_EXERCISES_DIR;
 
 // Why a variant can pass the cases and still be a mistake the cases cannot see.
 // The answer's letter stands wherever the run ends, so no case can say where the head must be.
@@ -120,15 +119,6 @@ bool FailsACase(const Program& p, const std::vector<TestCase>& cases,
     if (!grading::RunCase(*table, static_cast<int16_t>(p.size()), c).passed) return true;
   }
   return false;
-}
-
-std::vector<std::string> ExerciseNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(kLibrary)) {
-    if (e.path().extension() == ".cases") names.push_back(e.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A mistake of the exercise's own, made in the model's text: each piece of it replaced once.

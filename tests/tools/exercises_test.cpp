@@ -9,6 +9,7 @@
 #include <set>
 
 #include "files/store/forwarding_file_system.h"
+#include "tests/tools/exercise_library.h"
 #include "tests/tools/tur_session.h"
 
 namespace orv::tur {
@@ -16,17 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-const fs::path kLibrary = ORV_EXERCISES_DIR;
-
-std::vector<std::string> ExerciseNames() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(kLibrary)) {
-    if (e.path().extension() == ".cases") names.push_back(e.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(ExerciseLibrary, EveryModelPassesItsCasesAndEveryWrongSolutionFailsOne) {
   const std::vector<std::string> names = ExerciseNames();
