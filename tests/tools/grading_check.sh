@@ -5,14 +5,7 @@
 #
 #   grading_check.sh SOURCE_TREE TUR_FOLDER WORK_FOLDER
 set -eu
-src=$1
-PATH=$2:$PATH
-export PATH
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-trap 'cd / && rm -rf "$work"' EXIT
+. "$1/tests/tools/check_folder.sh"
 
 fail() {
   echo "grading check: $*" >&2
